@@ -1,0 +1,145 @@
+#pragma once
+// The audio boundary: every call the program makes to play, tag, sync and
+// encode a stream. Two implementations sit behind it: the real engine
+// (src/audio/engine, libcurl + FFmpeg + PortAudio) and a scriptable test
+// double (src/audio/fake). The program calls the BASS_* free functions below,
+// which forward to whichever implementation is installed.
+#include <cstdint>
+#include <string>
+
+using DWORD = uint32_t;
+using QWORD = uint64_t;
+using BOOL = int;
+using HSTREAM = DWORD;
+using HSYNC = DWORD;
+using HENCODE = DWORD;
+using HPLUGIN = DWORD;
+
+// Callbacks. Sync and download callbacks run on engine threads.
+typedef void SYNCPROC(HSYNC handle, DWORD channel, DWORD data, void *user);
+typedef void DOWNLOADPROC(const void *buffer, DWORD length, void *user);
+typedef void ENCODEPROC(HENCODE handle, DWORD channel, const void *buffer, DWORD length, void *user);
+
+constexpr DWORD BASSVERSION = 0x0204;  // high word of BASS_GetVersion()
+
+// Error codes (BASS_ErrorGetCode). Per thread, like errno.
+enum : int {
+  BASS_OK = 0,
+  BASS_ERROR_MEM = 1,        // out of memory
+  BASS_ERROR_FILEOPEN = 2,   // could not open: connection refused, unknown host, HTTP error
+  BASS_ERROR_DRIVER = 3,     // no output device could be opened
+  BASS_ERROR_HANDLE = 5,     // invalid handle
+  BASS_ERROR_FORMAT = 6,     // unsupported sample format
+  BASS_ERROR_INIT = 8,       // BASS_Init has not been called
+  BASS_ERROR_START = 9,      // output not started
+  BASS_ERROR_SSL = 10,       // TLS failure (certificate did not verify)
+  BASS_ERROR_ALREADY = 14,   // already initialised / already playing
+  BASS_ERROR_ILLTYPE = 19,   // unknown tag, sync or attribute type
+  BASS_ERROR_ILLPARAM = 20,  // bad parameter
+  BASS_ERROR_NOPLAY = 24,    // channel not playing
+  BASS_ERROR_NONET = 32,     // no network / bad URL
+  BASS_ERROR_CREATE = 33,    // could not create (encoder process failed to start)
+  BASS_ERROR_NOTAVAIL = 37,  // requested data not available (no such tag)
+  BASS_ERROR_TIMEOUT = 40,   // connection timed out
+  BASS_ERROR_FILEFORM = 41,  // not audio / unsupported stream format
+  BASS_ERROR_UNKNOWN = -1,
+};
+
+// BASS_StreamGetFilePosition modes.
+constexpr DWORD BASS_FILEPOS_CURRENT = 0;   // audio bytes consumed by the decoder
+constexpr DWORD BASS_FILEPOS_DOWNLOAD = 1;  // audio bytes received
+constexpr DWORD BASS_FILEPOS_END = 2;       // network buffer size of a live stream; -1 unknown
+
+// BASS_ChannelGetTags types.
+constexpr DWORD BASS_TAG_META = 5;       // ICY text: StreamTitle='...';StreamUrl='...';
+constexpr DWORD BASS_TAG_WMA = 8;        // WMA header tags: "key=value\0...\0\0"
+constexpr DWORD BASS_TAG_WMA_META = 11;  // WMA mid-stream tag: "caption=..."
+
+// BASS_ChannelSetSync types.
+constexpr DWORD BASS_SYNC_META = 4;
+constexpr DWORD BASS_SYNC_DOWNLOAD = 7;
+constexpr DWORD BASS_SYNC_WMA_META = 0x10101;
+
+// BASS_ChannelSetAttribute.
+constexpr DWORD BASS_ATTRIB_VOL = 2;
+
+// Configuration options.
+constexpr DWORD BASS_CONFIG_NET_TIMEOUT = 11;   // ms
+constexpr DWORD BASS_CONFIG_NET_BUFFER = 12;    // ms of audio the network buffer holds
+constexpr DWORD BASS_CONFIG_NET_PREBUF = 15;    // kept for compatibility; the program waits itself
+constexpr DWORD BASS_CONFIG_NET_AGENT = 16;     // pointer: user agent text (copied)
+constexpr DWORD BASS_CONFIG_NET_PROXY = 17;     // pointer: proxy text buffer, read at each opening; null = direct
+constexpr DWORD BASS_CONFIG_NET_PLAYLIST = 21;  // 1: follow .pls/.m3u URLs to their first stream
+constexpr DWORD BASS_CONFIG_ENCODE_CAST_TIMEOUT = 0x10300;
+
+// Flags.
+constexpr DWORD BASS_STREAM_STATUS = 0x800000;
+constexpr DWORD BASS_ENCODE_AUTOFREE = 0x40000;
+constexpr DWORD BASS_UNICODE = 0x80000000;  // text arguments are UTF-16 (char16_t)
+
+class AudioApi {
+ public:
+  virtual ~AudioApi() = default;
+  virtual DWORD GetVersion() = 0;
+  virtual BOOL Init(int device, DWORD freq, DWORD flags, void *window) = 0;
+  virtual BOOL Free() = 0;
+  // file: UTF-16 text when flags has BASS_UNICODE, else 8-bit. Our engine has
+  // its codecs built in, so loading a plug-in is accepted and does nothing.
+  virtual HPLUGIN PluginLoad(const void *file, DWORD flags) = 0;
+  virtual BOOL SetConfig(DWORD option, DWORD value) = 0;
+  virtual BOOL SetConfigPtr(DWORD option, const void *value) = 0;
+  // Blocks until the stream is connected and its format probed, or fails
+  // (returns 0, error code set). Safe to call from any thread.
+  virtual HSTREAM StreamCreateURL(const char *url, DWORD offset, DWORD flags, DOWNLOADPROC *proc,
+                                  void *user) = 0;
+  virtual BOOL StreamFree(HSTREAM handle) = 0;
+  virtual QWORD StreamGetFilePosition(HSTREAM handle, DWORD mode) = 0;  // (QWORD)-1 on error
+  // The returned text stays valid until the next ChannelGetTags call on the
+  // same channel and type, or until the stream is freed. Null when absent.
+  virtual const char *ChannelGetTags(DWORD handle, DWORD tags) = 0;
+  virtual HSYNC ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC *proc, void *user) = 0;
+  virtual BOOL ChannelSetAttribute(DWORD handle, DWORD attrib, float value) = 0;
+  virtual BOOL ChannelPlay(DWORD handle, BOOL restart) = 0;
+  // Peak level of about the last 20 ms: low word left, high word right,
+  // 0..32768 each; (DWORD)-1 on error.
+  virtual DWORD ChannelGetLevel(DWORD handle) = 0;
+  virtual int ErrorGetCode() = 0;
+  // cmdline: UTF-16 (char16_t) text when flags has BASS_UNICODE, else UTF-8.
+  virtual HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc,
+                              void *user) = 0;
+  // Ends every encoder on the channel: closes their input and waits (bounded)
+  // until each has written its file.
+  virtual BOOL EncodeStop(DWORD handle) = 0;
+  // Not part of the original boundary: the folder encoders run in (the
+  // application folder), so relative output paths land under it.
+  virtual void SetEncoderFolder(const std::string &utf8Path) = 0;
+};
+
+// The implementation in use. The program installs the real engine at start;
+// window tests install the test double. Not owned.
+void setAudioApi(AudioApi *api);
+AudioApi &audioApi();
+
+inline DWORD BASS_GetVersion() { return audioApi().GetVersion(); }
+inline BOOL BASS_Init(int device, DWORD freq, DWORD flags, void *win) { return audioApi().Init(device, freq, flags, win); }
+inline BOOL BASS_Free() { return audioApi().Free(); }
+inline HPLUGIN BASS_PluginLoad(const void *file, DWORD flags) { return audioApi().PluginLoad(file, flags); }
+inline BOOL BASS_SetConfig(DWORD option, DWORD value) { return audioApi().SetConfig(option, value); }
+inline BOOL BASS_SetConfigPtr(DWORD option, const void *value) { return audioApi().SetConfigPtr(option, value); }
+inline HSTREAM BASS_StreamCreateURL(const char *url, DWORD offset, DWORD flags, DOWNLOADPROC *proc, void *user) {
+  return audioApi().StreamCreateURL(url, offset, flags, proc, user);
+}
+inline BOOL BASS_StreamFree(HSTREAM h) { return audioApi().StreamFree(h); }
+inline QWORD BASS_StreamGetFilePosition(HSTREAM h, DWORD mode) { return audioApi().StreamGetFilePosition(h, mode); }
+inline const char *BASS_ChannelGetTags(DWORD h, DWORD tags) { return audioApi().ChannelGetTags(h, tags); }
+inline HSYNC BASS_ChannelSetSync(DWORD h, DWORD type, QWORD param, SYNCPROC *proc, void *user) {
+  return audioApi().ChannelSetSync(h, type, param, proc, user);
+}
+inline BOOL BASS_ChannelSetAttribute(DWORD h, DWORD attrib, float value) { return audioApi().ChannelSetAttribute(h, attrib, value); }
+inline BOOL BASS_ChannelPlay(DWORD h, BOOL restart) { return audioApi().ChannelPlay(h, restart); }
+inline DWORD BASS_ChannelGetLevel(DWORD h) { return audioApi().ChannelGetLevel(h); }
+inline int BASS_ErrorGetCode() { return audioApi().ErrorGetCode(); }
+inline HENCODE BASS_Encode_Start(DWORD h, const void *cmd, DWORD flags, ENCODEPROC *proc, void *user) {
+  return audioApi().EncodeStart(h, cmd, flags, proc, user);
+}
+inline BOOL BASS_Encode_Stop(DWORD h) { return audioApi().EncodeStop(h); }
