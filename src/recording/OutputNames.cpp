@@ -1,0 +1,135 @@
+#include "recording/OutputNames.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+const char *const kMp3Options[11] = {"-V 5",   "-b 128", "-b 160", "-V 4", "-b 192", "-b 320",
+                                     "-b 256", "-b 224", "-V 3",   "-V 2", "-V 0"};
+
+// Bytes the character starting at s[i] takes in UTF-8, and how many UTF-16
+// units it spans. A lone surrogate is counted as the three bytes of U+FFFD.
+int utf8Length(const QString &s, qsizetype i, int *units) {
+  const char16_t c = s.at(i).unicode();
+  *units = 1;
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+    *units = 2;
+    return 4;
+  }
+  return 3;
+}
+
+// The longest prefix of whole characters whose UTF-8 form fits maxBytes.
+QString fitUtf8(const QString &s, int maxBytes) {
+  qsizetype i = 0;
+  int bytes = 0;
+  while (i < s.size()) {
+    int units = 1;
+    const int len = utf8Length(s, i, &units);
+    if (bytes + len > maxBytes) break;
+    bytes += len;
+    i += units;
+  }
+  return i == s.size() ? s : s.left(i);
+}
+
+QString quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+QString validMp3Option(const QString &option) {
+  for (const char *known : kMp3Options)
+    if (option == QLatin1String(known)) return option;
+  return QStringLiteral("-b 256");
+}
+
+QString commandLine(RecordFormat f, const QString &outputPath, const RecordOptions &o) {
+  switch (f) {
+    case RecordFormat::Mp3:
+      return QStringLiteral("lame.exe --silent %1 -p --noreplaygain - %2").arg(validMp3Option(o.mp3Option), quoted(outputPath));
+    case RecordFormat::Flac:
+      return QStringLiteral("flac.exe -s --ignore-chunk-sizes -%1 - -o %2")
+          .arg(QString::number(std::clamp(o.flacLevel, 0, 8)), quoted(outputPath));
+    case RecordFormat::Ogg:
+      return QStringLiteral("oggenc2.exe -q %1 - -o %2").arg(QString::number(std::clamp(o.oggQuality, 0, 10)), quoted(outputPath));
+  }
+  return {};
+}
+
+}  // namespace
+
+QString extensionOf(RecordFormat f) {
+  switch (f) {
+    case RecordFormat::Mp3: return QStringLiteral(".mp3");
+    case RecordFormat::Flac: return QStringLiteral(".flac");
+    case RecordFormat::Ogg: return QStringLiteral(".ogg");
+  }
+  return {};
+}
+
+QString MakeDateTimeName(const QDateTime &t) {
+  const QDate d = t.date();
+  const QTime tm = t.time();
+  const QLatin1Char zero('0');
+  return QStringLiteral("%1%2%3-%4%5%6")
+      .arg(d.year())
+      .arg(d.month(), 2, 10, zero)
+      .arg(d.day(), 2, 10, zero)
+      .arg(tm.hour(), 2, 10, zero)
+      .arg(tm.minute(), 2, 10, zero)
+      .arg(tm.second(), 2, 10, zero);
+}
+
+QString mp3OptionOfButton(int button) {
+  if (button < 1 || button > 11) return {};
+  return QLatin1String(kMp3Options[button - 1]);
+}
+
+QString Mp3Option(const std::array<bool, 11> &checked) {
+  QString option = QStringLiteral("-b 256");
+  for (int i = 0; i < 11; ++i)
+    if (checked[i]) option = mp3OptionOfButton(i + 1);
+  return option;
+}
+
+QString oggBitrateCaption(int position) {
+  static const int kRates[11] = {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 500};
+  return QStringLiteral("~%1 kbit/s").arg(kRates[std::clamp(position, 0, 10)]);
+}
+
+QString safeNamePart(const QString &name) {
+  QString s = name;
+  for (QChar &c : s) {
+    const char16_t u = c.unicode();
+    if (u == u'"' || u == u'/' || u == u'\\' || u == 0) c = QLatin1Char('_');
+  }
+  s = fitUtf8(s, kMaxComponentBytes - kLongestExtensionBytes);
+  if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) s = QStringLiteral("_");
+  return s;
+}
+
+QString trackRelativePath(const QString &station, const QString &title, RecordFormat f) {
+  return QStringLiteral("record track/") + safeNamePart(station) + QLatin1Char('/') + safeNamePart(title) + extensionOf(f);
+}
+
+QString streamRecordName(const QString &station, const QDateTime &start) {
+  const QString folder = safeNamePart(station);
+  const QString prefix = MakeDateTimeName(start) + QLatin1Char('-');
+  const int room = kMaxComponentBytes - kLongestExtensionBytes - int(prefix.toUtf8().size());
+  return folder + QLatin1Char('/') + prefix + fitUtf8(folder, room);
+}
+
+QString streamRelativePath(const QString &streamRecordName, RecordFormat f) {
+  QStringList parts = QString(streamRecordName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+  for (QString &p : parts) p = safeNamePart(p);
+  return QStringLiteral("record stream/") + parts.join(QLatin1Char('/')) + extensionOf(f);
+}
+
+QString trackCommandLine(RecordFormat f, const QString &station, const QString &title, const RecordOptions &o) {
+  return commandLine(f, trackRelativePath(station, title, f), o);
+}
+
+QString streamCommandLine(RecordFormat f, const QString &streamRecordName, const RecordOptions &o) {
+  return commandLine(f, streamRelativePath(streamRecordName, f), o);
+}

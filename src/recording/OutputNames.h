@@ -1,0 +1,54 @@
+#pragma once
+// Names, places and encoder command lines of recordings. Paths are relative
+// to the application folder and use '/' as the separator.
+#include <QDateTime>
+#include <QString>
+#include <array>
+
+enum class RecordFormat { Mp3, Flac, Ogg };
+
+QString extensionOf(RecordFormat f);  // ".mp3", ".flac", ".ogg"
+
+// yyyymmdd-hhmmss of a local date and time, e.g. 20150305-090703.
+QString MakeDateTimeName(const QDateTime &t);
+
+// checked[i] is ElRadioButton(i+1). Starts with "-b 256"; every checked
+// button, in order 1..11, replaces it with its own option.
+QString Mp3Option(const std::array<bool, 11> &checked);
+// The option of one radio button (1..11); empty for any other number.
+QString mp3OptionOfButton(int button);
+
+// "~64 kbit/s" ... "~500 kbit/s" for quality 0..10 (clamped into that range).
+QString oggBitrateCaption(int position);
+
+// The longest extension a recording can have, and the file system's limit on
+// one path component in bytes.
+inline constexpr int kMaxComponentBytes = 255;
+inline constexpr int kLongestExtensionBytes = 5;  // ".flac"
+
+// A cleaned title or station name made safe as ONE path component and as part
+// of a quoted encoder argument: '"', '/', '\' and NUL become '_'; "", "." and
+// ".." become "_"; then the name is shortened by whole characters (never
+// splitting a surrogate pair) so that its UTF-8 bytes plus ".flac" fit 255
+// bytes. Every other character stays. The same input always gives the same
+// output.
+QString safeNamePart(const QString &name);
+
+// "record track/<station>/<title>.<ext>"
+QString trackRelativePath(const QString &station, const QString &title, RecordFormat f);
+// "<station>/<datetime>-<station>". The station part of the base name is cut
+// further where needed, so the base name with ".flac" still fits 255 bytes.
+QString streamRecordName(const QString &station, const QDateTime &start);
+// "record stream/<name>.<ext>"; every component of the name is made safe again.
+QString streamRelativePath(const QString &streamRecordName, RecordFormat f);
+
+struct RecordOptions {
+  QString mp3Option = "-b 256";  // one of the radio buttons' options; anything else reads as "-b 256"
+  int flacLevel = 5;             // 0..8, clamped
+  int oggQuality = 5;            // 0..10, clamped
+};
+
+// The encoder command lines; program names as written (lame.exe, flac.exe,
+// oggenc2.exe), the output path relative and in double quotes.
+QString trackCommandLine(RecordFormat f, const QString &station, const QString &title, const RecordOptions &o);
+QString streamCommandLine(RecordFormat f, const QString &streamRecordName, const RecordOptions &o);

@@ -1,0 +1,27 @@
+#pragma once
+// Title text: cutting the raw title out of a stream's metadata tag, the
+// per-station text mode, and the clean-up that makes a title fit for the
+// display and as a file-name part. Pure text functions, no state.
+#include <QString>
+#include <QStringList>
+
+struct SplitTag {
+  QStringList fields;  // the tag memory: the marked text split at tab characters
+  QString raw;         // the raw title: field 1 when field 0 is exactly the marker name, else the whole marked text (tabs included)
+};
+
+// tagText: the tag bytes already read as 8-bit code-page text. wma: marker
+// "caption=" (else "StreamTitle="). Every occurrence of the marker, ignoring
+// case, is replaced by the marker name + tab ("caption\t" / "StreamTitle\t"),
+// then the text is split at tabs. A missing field reads as empty.
+SplitTag splitStreamTag(const QString &tagText, bool wma);
+
+// "utf8" / "decode": the text is turned back into code-page bytes and those
+// are decoded as UTF-8 (invalid sequences become U+FFFD). "ansi", "original"
+// and anything else: unchanged. Mode names are compared exactly.
+QString DecodeTitleText(const QString &raw, const QString &mode);
+
+// The fixed clean-up: removals and replacements (case-insensitive, left to
+// right, one pass each), then the trim of codes <= 32 at both ends, then the
+// removal of every code below 20 anywhere.
+QString CleanTitleText(const QString &text);
