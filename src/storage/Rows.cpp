@@ -71,11 +71,14 @@ void Rows::clear() { replaceAll({}, -1); }
 
 void Rows::sort(Qt::CaseSensitivity cs) {
   const int n = count();
+  // Locale-aware order; letter case is taken out by folding the texts first,
+  // which works the same whatever the collator does with case (the C locale
+  // ignores a case-insensitive setting).
   QCollator collator;
-  collator.setCaseSensitivity(cs);
+  collator.setCaseSensitivity(Qt::CaseSensitive);
   std::vector<QCollatorSortKey> keys;
   keys.reserve(n);
-  for (const QString& s : items_) keys.push_back(collator.sortKey(s));
+  for (const QString& s : items_) keys.push_back(collator.sortKey(cs == Qt::CaseInsensitive ? s.toCaseFolded() : s));
   std::vector<int> order(n);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });

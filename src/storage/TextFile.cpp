@@ -82,8 +82,8 @@ bool writeLines(const QString& path, const QStringList& lines) {
   if (fi.exists()) {
     // A file marked read-only stays untouched, even for a privileged user
     // (who would otherwise be able to rename over it).
-    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
-                           QFileDevice::WriteOther;
+    // (WriteUser reflects the current user's access, so only the mode bits count.)
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!(fi.permissions() & writeBits) || !fi.isWritable()) return false;
   }
   QSaveFile f(path);

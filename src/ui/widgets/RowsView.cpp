@@ -20,7 +20,22 @@ class RowDelegate : public QStyledItemDelegate {
 }  // namespace
 
 RowsView::RowsView(Rows* rows, QWidget* parent)
-    : QListView(parent), rows_(rows), model_(new RowsModel(rows, this)) {
+    : QListView(parent), rows_(rows) {
+  // While the rows change, the selection model shifts or drops its selection
+  // on its own (and in single selection it even selects a neighbour of a
+  // removed row); that must not reach the rows. So the view marks itself busy
+  // before the model hears of a change and shows the rows' own selection
+  // again after the model has finished (a reset forgets it entirely).
+  // Connection order matters: "about to" here before the model exists,
+  // "done" after.
+  if (rows_) {
+    const auto busy = [this] { changing_ = true; };
+    connect(rows_, &Rows::aboutToReset, this, busy);
+    connect(rows_, &Rows::aboutToInsert, this, busy);
+    connect(rows_, &Rows::aboutToRemove, this, busy);
+    connect(rows_, &Rows::aboutToMove, this, busy);
+  }
+  model_ = new RowsModel(rows, this);
   setItemDelegate(new RowDelegate(this));
   setModel(model_);
   setUniformItemSizes(true);
@@ -39,19 +54,10 @@ RowsView::RowsView(Rows* rows, QWidget* parent)
 
   if (rows_) {
     connect(rows_, &Rows::selectedChanged, this, [this](int row) { showSelected(row, true); });
-    // While the rows change, the selection model shifts or drops its
-    // selection on its own; afterwards the rows' selection is shown again
-    // (a reset forgets it entirely). The model is connected first, so it
-    // has finished its part when these run.
-    const auto busy = [this] { changing_ = true; };
     const auto done = [this] {
       changing_ = false;
       showSelected(rows_->selected(), false);
     };
-    connect(rows_, &Rows::aboutToReset, this, busy);
-    connect(rows_, &Rows::aboutToInsert, this, busy);
-    connect(rows_, &Rows::aboutToRemove, this, busy);
-    connect(rows_, &Rows::aboutToMove, this, busy);
     connect(rows_, &Rows::reset, this, done);
     connect(rows_, &Rows::inserted, this, done);
     connect(rows_, &Rows::removed, this, done);

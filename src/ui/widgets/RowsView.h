@@ -42,7 +42,7 @@ class RowsView : public QListView {
   void showSelected(int row, bool scroll);
 
   Rows* rows_;
-  RowsModel* model_;
+  RowsModel* model_ = nullptr;
   bool syncing_ = false;   // the view is being set from the rows
   bool changing_ = false;  // the rows are between an "about to" and its "done" signal
 };
