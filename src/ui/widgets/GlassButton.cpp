@@ -107,6 +107,15 @@ void GlassButton::paintEvent(QPaintEvent*) {
   p.setBrush(inner);
   p.drawPath(shape(body));
 
+  // Glossy highlight over the upper half.
+  const QRectF hl(body.left() + body.width() * (round ? 0.16 : 0.04), body.top() + body.height() * 0.04,
+                  body.width() * (round ? 0.68 : 0.92), body.height() * 0.48);
+  QLinearGradient gloss(hl.topLeft(), hl.bottomLeft());
+  gloss.setColorAt(0.0, QColor(255, 255, 255, down ? 60 : 105));
+  gloss.setColorAt(1.0, QColor(255, 255, 255, 6));
+  p.setBrush(gloss);
+  p.drawPath(shape(hl));
+
   // Symbol or text.
   const QColor ink = enabled ? m_symbolColor : QColor(110, 114, 120);
   const qreal shift = down ? 0.6 : 0.0;
@@ -126,15 +135,6 @@ void GlassButton::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.drawText(body.translated(shift, shift), Qt::AlignCenter, text());
   }
-
-  // Glossy highlight over the upper half.
-  const QRectF hl(body.left() + body.width() * (round ? 0.16 : 0.04), body.top() + body.height() * 0.04,
-                  body.width() * (round ? 0.68 : 0.92), body.height() * 0.48);
-  QLinearGradient gloss(hl.topLeft(), hl.bottomLeft());
-  gloss.setColorAt(0.0, QColor(255, 255, 255, down ? 70 : 120));
-  gloss.setColorAt(1.0, QColor(255, 255, 255, 6));
-  p.setBrush(gloss);
-  p.drawPath(shape(hl));
 
   // Thin dark outline to separate from the face.
   p.setBrush(Qt::NoBrush);

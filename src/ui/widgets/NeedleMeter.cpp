@@ -51,7 +51,7 @@ NeedleMeter::Geometry NeedleMeter::geometry() const {
   const qreal w = width(), h = height();
   g.pivot = QPointF(w / 2.0, h - qMax<qreal>(4.0, h * 0.06));
   const qreal byWidth = (w / 2.0 - 10.0) / qSin(qDegreesToRadians(kHalfSweep));
-  const qreal byHeight = g.pivot.y() - qMax<qreal>(14.0, h * 0.2);
+  const qreal byHeight = g.pivot.y() - qMax<qreal>(24.0, h * 0.26);
   g.radius = qMax<qreal>(8.0, qMin(byWidth, byHeight));
   return g;
 }
@@ -123,33 +123,46 @@ void NeedleMeter::rebuildCache() {
     p.setPen(QPen(red, 1.1 * scale, Qt::SolidLine, Qt::FlatCap));
     p.drawArc(arcRect, qtAngle(aZero), qtAngle(a1) - qtAngle(aZero));
 
-    // VU marks with numbers above the arc.
-    struct Mark { qreal db; const char* label; bool major; };
-    static const Mark marks[] = {{-20, "20", true}, {-10, "10", true}, {-7, "7", true}, {-5, "5", true},
-                                 {-3, "3", true},   {-2, "2", true},   {-1, "1", true}, {0, "0", true},
-                                 {1, "1", true},    {2, "2", true},    {3, "3", true}};
+    // VU marks with numbers above the arc. Numbers go on in order of
+    // importance and are left out where they would crowd a placed one.
+    struct Mark { qreal db; const char* label; int priority; };
+    static const Mark marks[] = {{-20, "20", 1}, {-10, "10", 3}, {-7, "7", 6}, {-5, "5", 4},
+                                 {-3, "3", 5},   {-2, "2", 9},   {-1, "1", 10}, {0, "0", 0},
+                                 {1, "1", 7},    {2, "2", 8},    {3, "3", 2}};
     QFont numbers = theme::faceFont();
     numbers.setBold(true);
     numbers.setPixelSize(qMax(7, int(std::lround(8.0 * scale))));
     p.setFont(numbers);
     const QFontMetricsF fm(numbers);
-    const bool roomy = radius > 34;
+    const qreal labelR = radius + 5.0 * scale + fm.height() * 0.55;
+    QVector<QRectF> placed;
+    for (int prio = 0; prio <= 10; ++prio) {
+      for (const Mark& m : marks) {
+        if (m.priority != prio) continue;
+        const qreal a = angleFor(fractionForVu(m.db));
+        const QString label = QString::fromLatin1(m.label);
+        const QPointF at = onArc(pivot, labelR, a);
+        const qreal lw = fm.horizontalAdvance(label);
+        const QRectF box(at.x() - lw / 2 - 1.5, at.y() - fm.height() / 2, lw + 3, fm.height());
+        bool crowded = false;
+        for (const QRectF& other : placed) crowded = crowded || box.intersects(other);
+        if (crowded) continue;
+        placed.push_back(box);
+        const QColor c = m.db > 0 ? red : ink;
+        p.save();
+        p.translate(at);
+        p.rotate(a);
+        p.setPen(c);
+        p.drawText(QRectF(-lw, -fm.height() / 2, 2 * lw, fm.height()), Qt::AlignCenter, label);
+        p.restore();
+      }
+    }
     for (const Mark& m : marks) {
       const qreal a = angleFor(fractionForVu(m.db));
-      const QColor c = m.db > 0 ? red : ink;
-      p.setPen(QPen(c, (m.db == 0 ? 1.6 : 1.1) * scale, Qt::SolidLine, Qt::FlatCap));
+      p.setPen(QPen(m.db > 0 ? red : ink, (m.db == 0 ? 1.6 : 1.1) * scale, Qt::SolidLine, Qt::FlatCap));
       p.drawLine(onArc(pivot, radius, a), onArc(pivot, radius + 5.0 * scale, a));
-      if (!roomy && (m.db == -7 || m.db == -5 || m.db == -2 || m.db == 1)) continue;
-      const QString label = QString::fromLatin1(m.label);
-      const QPointF at = onArc(pivot, radius + 5.0 * scale + fm.height() * 0.55, a);
-      p.save();
-      p.translate(at);
-      p.rotate(a);
-      p.setPen(c);
-      p.drawText(QRectF(-fm.horizontalAdvance(label), -fm.height() / 2, 2 * fm.horizontalAdvance(label), fm.height()),
-                 Qt::AlignCenter, label);
-      p.restore();
     }
+    const bool roomy = radius > 34;
     // Fine ticks between the main marks.
     p.setPen(QPen(ink, 0.8 * scale));
     for (qreal db : {-15.0, -8.5, -6.0, -4.0, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5}) {
@@ -168,7 +181,7 @@ void NeedleMeter::rebuildCache() {
       p.drawLine(onArc(pivot, radius - 1.0, a), onArc(pivot, radius - 4.0 * scale, a));
     }
     if (roomy) {
-      for (int pct : {0, 50, 100}) {
+      for (int pct : {50, 100}) {
         const qreal a = angleFor(kZeroVu * pct / 100.0);
         const QString label = QString::number(pct);
         const QPointF at = onArc(pivot, radius - 4.0 * scale - sfm.height() * 0.6, a);
@@ -212,15 +225,16 @@ void NeedleMeter::rebuildCache() {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF face = r.adjusted(3, 3, -3, -3);
     // Shroud hiding the needle's pivot.
-    const qreal sr = qMax<qreal>(6.0, radius * 0.22);
+    const qreal sr = qMax<qreal>(5.0, radius * 0.15);
     p.save();
     p.setClipRect(face);
     QLinearGradient shroud(QPointF(0, pivot.y() - sr), QPointF(0, pivot.y()));
-    shroud.setColorAt(0.0, QColor(58, 60, 64));
-    shroud.setColorAt(1.0, QColor(16, 16, 18));
-    p.setPen(QPen(QColor(0, 0, 0, 180), 1.0));
+    shroud.setColorAt(0.0, QColor(72, 74, 80));
+    shroud.setColorAt(0.35, QColor(34, 35, 38));
+    shroud.setColorAt(1.0, QColor(12, 12, 14));
+    p.setPen(QPen(QColor(0, 0, 0, 160), 1.0));
     p.setBrush(shroud);
-    p.drawEllipse(pivot, sr * 1.6, sr);
+    p.drawEllipse(pivot + QPointF(0, sr * 0.25), sr * 2.4, sr * 1.25);
     p.restore();
 
     // Glass: a sheen over the upper part and a dim vignette at the edges.

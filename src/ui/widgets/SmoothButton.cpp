@@ -7,6 +7,21 @@
 #include "ui/widgets/SymbolPainter.h"
 #include "ui/widgets/Theme.h"
 
+namespace {
+// Dark caption colours (the list buttons use green 0,128,0 and grey 90,90,90)
+// are raised in brightness so they stay readable on the dark graphite body;
+// the hue and the difference between them are kept.
+QColor readableInk(const QColor& c) {
+  int h, s, v, a;
+  c.getHsv(&h, &s, &v, &a);
+  const int floor = s > 60 ? 215 : 150;
+  if (v >= floor) return c;
+  QColor out;
+  out.setHsv(h, s, floor, a);
+  return out;
+}
+}  // namespace
+
 SmoothButton::SmoothButton(const QString& caption, QWidget* parent)
     : QAbstractButton(parent), m_captionColor(200, 204, 208) {
   QFont f = theme::faceFont();
@@ -106,7 +121,7 @@ void SmoothButton::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(255, 255, 255, down ? 14 : 40), 1.0));
   p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), radius - 1.5, radius - 1.5);
 
-  const QColor ink = enabled ? m_captionColor : QColor(96, 100, 106);
+  const QColor ink = enabled ? readableInk(m_captionColor) : QColor(96, 100, 106);
   const qreal shift = down ? 1.0 : 0.0;
 
   if (m_symbol != GlassButton::Symbol::None) {

@@ -24,7 +24,6 @@ QFont faceFont() {
 
 QString styleSheet() {
   return QStringLiteral(R"(
-QWidget { color: #ced2d6; }
 QLabel { background: transparent; color: #ced2d6; }
 QToolTip { color: #e8ecef; background: #1b1e22; border: 1px solid #3a4048; padding: 3px; }
 
