@@ -1,0 +1,57 @@
+#include "app/AppServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkInformation>
+#include <QStringList>
+
+namespace {
+QString g_override;
+}
+
+void setApplicationFolderOverride(const QString &folder) { g_override = folder; }
+
+QString applicationFolder() {
+  QString dir = g_override.isEmpty() ? QCoreApplication::applicationDirPath() : g_override;
+  if (!dir.endsWith('/')) dir += '/';
+  return dir;
+}
+
+bool RemoveEmptyFolders(const QString &folder) {
+  bool removable = true;
+  QDir dir(folder);
+  if (!dir.exists()) return false;
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo &e : entries) {
+    if (e.fileName().startsWith('.')) continue;
+    if (e.isDir() && !e.isSymLink()) {
+      if (!RemoveEmptyFolders(e.absoluteFilePath())) removable = false;
+    } else {
+      removable = false;  // files (and links) are never deleted
+    }
+  }
+  if (!removable) return false;
+  return QDir().rmdir(QDir::cleanPath(folder));
+}
+
+QString GetAppVersion() {
+  const QStringList parts = QStringLiteral(KESTROVA_VERSION).split('.');
+  if (parts.size() != 4) return QString();
+  for (const QString &p : parts) {
+    bool ok = false;
+    p.toUInt(&ok);
+    if (!ok) return QString();
+  }
+  return parts.join('.');
+}
+
+bool IsInternetConnected() {
+  static bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+  QNetworkInformation *info = QNetworkInformation::instance();
+  if (!loaded || !info) return true;  // no way to ask: assume online, as a connection attempt will tell
+  const auto r = info->reachability();
+  return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site ||
+         r == QNetworkInformation::Reachability::Unknown;
+}

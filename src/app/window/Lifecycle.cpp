@@ -1,0 +1,125 @@
+// Start-up and shut-down of the window.
+#include <QFile>
+#include <QMessageBox>
+
+#include "storage/Placeholders.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+// The one message that does not go through the message dialog: a plain
+// system box with an error icon and the system's own caption.
+void systemErrorBox(const QString &text) {
+  if (MessageDialog::recording()) {
+    MessageDialog::recorded().append(text);
+    return;
+  }
+  QMessageBox::critical(nullptr, QString(), text);
+}
+
+}  // namespace
+
+void TZUNO_VORTAK::FormCreate() {
+  // 1. The application folder.
+  AppDir = applicationFolder();
+
+  // 2. Lists, each replacing the view's rows when its file exists.
+  alllist.load(AppDir + "data/alllist.ini");
+  favlist.load(AppDir + "data/favlist.ini");
+  waitlist.load(AppDir + "data/waiting.ini");
+  reklamalist.load(AppDir + "data/reklama.ini");
+
+  // 3. First rows selected.
+  alllist.setSelected(0);
+  favlist.setSelected(0);
+
+  // 4. Both scrolling titles run, empty.
+  VrScrollText1->setActive(true);
+  VrScrollText1->clearLines();
+  VrScrollText2->setActive(true);
+  VrScrollText2->clearLines();
+
+  // 5. Settings.
+  if (QFile::exists(AppDir + "zuno.ini") && LMDListBox4.load(AppDir + "zuno.ini")) applySettings();
+
+  // 6. Version label.
+  Label20->setText(QStringLiteral("ZUNO v") + GetAppVersion());
+
+  // 7. The active list.
+  if (!LMDListBox2->isHidden()) PlayingList = 1;
+  if (!LMDListBox3->isHidden()) PlayingList = 2;
+  if (!LMDListBox2->isHidden()) PlayingRow = alllist.selected();
+  if (!LMDListBox3->isHidden()) PlayingRow = favlist.selected();
+
+  // 8. The playlist dialog starts in the application folder.
+  OpenDialog1.InitialDir = AppDir;
+
+  // 9. Audio library version.
+  if ((BASS_GetVersion() >> 16) != BASSVERSION) {
+    systemErrorBox(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
+    return;  // startedOk_ stays false: the program ends
+  }
+
+  // 10. Output device.
+  if (!BASS_Init(-1, 44100, 0, reinterpret_cast<void *>(winId()))) {
+    ShowAudioError(QStringLiteral("Can't initialize device"));
+    return;
+  }
+
+  // 11. Plug-ins, results ignored.
+  for (const char16_t *plugin : {u"basswma.dll", u"bassenc.dll", u"bass_aac.dll", u"bassopus.dll"})
+    BASS_PluginLoad(plugin, BASS_UNICODE);
+
+  // 12. Network settings; encoders run in the application folder.
+  BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
+  BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 5000);
+  BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000);
+  BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 5000);
+  BASS_SetConfig(BASS_CONFIG_ENCODE_CAST_TIMEOUT, 5000);
+  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, ProxyBuffer);
+  audioApi().SetEncoderFolder(AppDir.toStdString());
+  startedOk_ = true;
+
+  // 13. The full window's geometry, restored when leaving the compact bar.
+  FullClientHeight = height();
+  FullClientWidth = width();
+  FullTop = y();
+  FullLeft = x();
+
+  // 14.-16. Volume, text mode, compact volume bar.
+  VrWheel1Change();
+  TextMode = QStringLiteral("original");
+  AdvTrackBar8->setPosition(VrWheel1->position() - 10);
+
+  // 17. Scrolling or static title.
+  CheckBox10Click();
+}
+
+void TZUNO_VORTAK::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // 1.-2. Track encoders end, then the audio library goes; no audio
+  // callback runs after this.
+  if (RecStream != 0) BASS_Encode_Stop(RecStream);
+  BASS_Free();
+  // 3.-4. Settings and lists.
+  writeSettings();
+  alllist.save(AppDir + "data/alllist.ini");
+  favlist.save(AppDir + "data/favlist.ini");
+  reklamalist.save(AppDir + "data/reklama.ini");
+  // 5. A track recording cut short: queue its title when it was to be kept,
+  // and remove the partial file.
+  if (TrackState != QLatin1String("old")) {
+    if (SavingTrack || CheckBox2->isChecked()) QueueTitle(TrackTitle);
+    DiscardInterruptedTrack();
+  }
+  // 6.-7. Waiting list, then empty recording folders.
+  waitlist.save(AppDir + "data/waiting.ini");
+  RemoveEmptyFolders(AppDir + "record track");
+}
+
+void TZUNO_VORTAK::ShowAudioError(const QString &message) {
+  AdvSmoothMessageDialog1.Caption =
+      message + QStringLiteral("\r\n(error code: ") + QString::number(BASS_ErrorGetCode()) + QStringLiteral(")");
+  AdvSmoothMessageDialog1.Execute();
+}

@@ -1,0 +1,226 @@
+// Opening a station: two connections to one URL (the audible stream and the
+// silent one the recorders use), the buffer wait, the syncs, the resume of
+// what ran before a lost connection; and the end of a download.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+#include <memory>
+#include <thread>
+
+#include "titles/TitleText.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+// The audio engine calls these on its own threads. Each only hands its event
+// to the UI thread and returns. An event of a stream that is no longer the
+// current one (freed since) is dropped there.
+void post(DWORD channel, void (*handler)(TZUNO_VORTAK *, DWORD)) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [channel, handler] {
+        if (TZUNO_VORTAK *w = TZUNO_VORTAK::instance()) handler(w, channel);
+      },
+      Qt::QueuedConnection);
+}
+
+void PlayTitleSync(HSYNC, DWORD channel, DWORD, void *) {
+  post(channel, [](TZUNO_VORTAK *w, DWORD ch) {
+    if (ch == w->PlayStream) w->PlayTitleChanged();
+  });
+}
+
+void RecTitleSync(HSYNC, DWORD channel, DWORD, void *) {
+  post(channel, [](TZUNO_VORTAK *w, DWORD ch) {
+    if (ch == w->RecStream) w->RecTitleChanged();
+  });
+}
+
+void DownloadEndSync(HSYNC, DWORD channel, DWORD, void *) {
+  post(channel, [](TZUNO_VORTAK *w, DWORD ch) {
+    if (ch == w->PlayStream) w->DownloadEnded();
+  });
+}
+
+void IgnoreDownload(const void *, DWORD, void *) {}
+
+// Both connections are made on a worker thread so the window keeps
+// answering while a server is slow to reply.
+struct Creation {
+  std::atomic<bool> done{false};
+  HSTREAM play = 0, rec = 0;
+};
+
+// Runs the window's event loop until pred() holds, looking every few ms.
+template <typename Pred>
+void waitProcessingEvents(Pred pred, int pollMs) {
+  if (pred()) return;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(pollMs);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (pred()) loop.quit();
+  });
+  poll.start();
+  loop.exec();
+}
+
+// How long the download may stand still during the buffer wait before the
+// opening counts as failed (the server stopped sending).
+constexpr qint64 kStalledMs = 8000;
+
+// The seven activity indicators: playing, and the track, group and stream
+// recording indicators of both faces.
+void darkenActivity(TZUNO_VORTAK *w) {
+  for (Led *l : {w->VrLed1, w->VrLed6, w->VrLed3, w->VrLed11, w->VrLed2, w->VrLed5, w->VrLed13}) l->setLit(false);
+}
+
+// A failed opening: nothing plays, and the watchdog will try again.
+void notPlaying(TZUNO_VORTAK *w) {
+  w->VrLabel1->setText(QStringLiteral("not playing"));
+  w->SavingTrack = false;
+  w->CheckBox2->setChecked(false);
+  darkenActivity(w);
+  w->Timer5->setEnabled(true);
+}
+
+}  // namespace
+
+void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
+  const quint64 generation = ++openingGeneration;
+  auto superseded = [this, generation] { return generation != openingGeneration || destroyed_; };
+
+  // 1.-2. Forget the old station.
+  IsWmaStream = false;
+  BASS_StreamFree(PlayStream);
+  BASS_StreamFree(RecStream);
+  BASS_Encode_Stop(RecStream);
+
+  // 3. A track cut off by the change of station is never kept.
+  if (TrackState != QLatin1String("old")) DiscardInterruptedTrack();
+
+  // 4. Empty the title memories and the displays.
+  LMDListBox1.clear();
+  LMDListBox5.clear();
+  VrLabel1->clear();
+  VrScrollText1->clearLines();
+  processEvents();
+  if (superseded()) return;
+
+  // 5. Two independent connections, the audible one first.
+  auto creation = std::make_shared<Creation>();
+  std::thread([creation, url] {
+    creation->play = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
+    creation->rec = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
+    creation->done.store(true);
+  }).detach();
+  waitProcessingEvents([&] { return creation->done.load(); }, 10);
+  if (superseded()) {
+    // A newer opening took over while this one connected.
+    BASS_StreamFree(creation->play);
+    BASS_StreamFree(creation->rec);
+    return;
+  }
+  PlayStream = creation->play;
+  RecStream = creation->rec;
+
+  // 6. Failure.
+  if (PlayStream == 0) {
+    notPlaying(this);
+    return;
+  }
+
+  // 7. Let the window breathe.
+  processEvents();
+  if (superseded()) return;
+
+  // 8. Wait until more than three quarters of the buffer are filled.
+  QWORD lastDownload = 0;
+  qint64 lastProgressAt = QDateTime::currentMSecsSinceEpoch();
+  bool stalled = false;
+  for (;;) {
+    const QWORD end = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_END);
+    if (end == QWORD(-1)) break;
+    const QWORD download = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_DOWNLOAD);
+    const QWORD current = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_CURRENT);
+    const quint32 end32 = static_cast<quint32>(end);
+    // An end of 0 gives no share to wait for: the buffer is taken as ready.
+    const qint64 share = end32 == 0 ? 100 : (static_cast<qint64>(download - current) * 100) / static_cast<qint64>(end32);
+
+    bool first = true;
+    waitProcessingEvents([&] { return !std::exchange(first, false) || superseded(); }, 20);
+    if (superseded()) return;
+
+    VrLabel1->setText(QString::asprintf("buffering... %d%%", static_cast<int>(share)));
+    LMDListBox2->Tag = -1;
+    LMDListBox3->Tag = -1;
+    if (static_cast<quint32>(share) > 75) break;
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (download != lastDownload) {
+      lastDownload = download;
+      lastProgressAt = now;
+    } else if (now - lastProgressAt > kStalledMs) {
+      stalled = true;
+      break;
+    }
+  }
+  if (stalled) {
+    // The server stopped sending before the buffer filled: a failed opening,
+    // which the reconnect watchdog retries.
+    notPlaying(this);
+    return;
+  }
+
+  // 9. WMA stations carry their header tags as a list of texts.
+  const char *wmaTags = BASS_ChannelGetTags(PlayStream, BASS_TAG_WMA);
+  if (wmaTags && *wmaTags) IsWmaStream = true;
+
+  // 10. Syncs.
+  BASS_ChannelSetSync(PlayStream, IsWmaStream ? BASS_SYNC_WMA_META : BASS_SYNC_META, 0, PlayTitleSync, nullptr);
+  BASS_ChannelSetSync(RecStream, BASS_SYNC_META, 0, RecTitleSync, nullptr);
+  BASS_ChannelSetSync(PlayStream, BASS_SYNC_DOWNLOAD, 0, DownloadEndSync, nullptr);
+
+  // 11. Start both; the silent one at volume 0.
+  BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, (VrWheel1->position() - 10) / 100.0f);
+  BASS_ChannelPlay(PlayStream, false);
+  BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_VOL, 0.0f);
+  BASS_ChannelPlay(RecStream, false);
+
+  // 12.-13. Counters and indicators of a fresh station.
+  RecTitleCount = 0;
+  Label12->setText(QStringLiteral("0"));
+  CheckBox2->setChecked(false);
+  VrLed3->setLit(false);
+  VrLed5->setLit(false);
+  VrLed11->setLit(true);
+
+  // 14. Restore what ran before the connection was lost.
+  if (ResumePlayback == QLatin1String("off")) LMDSpeedButton2Click();
+  if (ResumeStreamRecord == QLatin1String("on")) LMDSpeedButton4Click();
+  if (ResumeGroupRecord == QLatin1String("on")) LMDSpeedButton19Click();
+
+  // 15. Station name, cleaned like a title.
+  Rows *visible = !LMDListBox2->isHidden() ? &alllist : !LMDListBox3->isHidden() ? &favlist : nullptr;
+  if (visible && visible->selected() >= 0)
+    VrLabel1->setText(CleanTitleText(visible->field(visible->selected(), 0)));
+
+  // 16.-18.
+  ResumePlayback.clear();
+  ResumeStreamRecord.clear();
+  ResumeGroupRecord.clear();
+  PlayTitleChanged();
+  RecTitleChanged();
+  Timer1->setEnabled(true);
+}
+
+void TZUNO_VORTAK::DownloadEnded() {
+  SavingTrack = false;
+  CheckBox2->setChecked(false);
+  ResumeGroupRecord = VrLed3->isLit() ? QStringLiteral("on") : QStringLiteral("off");
+  ResumeStreamRecord = VrLed1->isLit() ? QStringLiteral("on") : QStringLiteral("off");
+  ResumePlayback = VrLed11->isLit() ? QStringLiteral("on") : QStringLiteral("off");
+  darkenActivity(this);
+  Timer5->setEnabled(true);
+}

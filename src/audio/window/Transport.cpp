@@ -1,0 +1,153 @@
+// Play, the stop/play toggle, previous and next station, the volume, the
+// level meters and the delayed volume after a title change.
+#include <QUrl>
+#include <cstring>
+
+#include "storage/CodePage.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+const QString kRefusal = QStringLiteral("Идет запись трека. Пожалуйста дождитесь окончания трека.");
+
+float wheelVolume(const VolumeWheel *wheel) { return (wheel->position() - 10) / 100.0f; }
+
+// The station URL as the audio engine takes it: 8-bit text. A URL typed with
+// spaces or non-ASCII letters is percent-encoded as a browser would, so it
+// reaches the server intact whatever the code page.
+QByteArray stationUrlBytes(const QString &field) {
+  const QString text = field.trimmed();
+  const QUrl url(text, QUrl::TolerantMode);
+  if (!text.isEmpty() && url.isValid() && !url.scheme().isEmpty()) return url.toEncoded();
+  return codepage::fromUnicode(text);
+}
+
+Rows *visibleStationList(TZUNO_VORTAK *w, RowsView **view = nullptr) {
+  if (!w->LMDListBox2->isHidden()) {
+    if (view) *view = w->LMDListBox2;
+    return &w->alllist;
+  }
+  if (!w->LMDListBox3->isHidden()) {
+    if (view) *view = w->LMDListBox3;
+    return &w->favlist;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TZUNO_VORTAK::stopLevelMeters() {
+  Timer1->setEnabled(false);
+  VrMeter1->setValue(0);
+  VrMeter2->setValue(0);
+}
+
+void TZUNO_VORTAK::LMDSpeedButton1Click() {
+  // 1.-3.
+  if (CheckBox1->isChecked()) return;
+  if (SavingTrack) {
+    AdvSmoothMessageDialog1.show(kRefusal);
+    return;
+  }
+  stopLevelMeters();
+
+  // 4. An open line editor closes.
+  if (VrLed7->isLit()) LMDSpeedButton15Click();
+  if (VrLed8->isLit()) LMDSpeedButton16Click();
+
+  // 5.-6.
+  PlayState = QStringLiteral("play");
+  TextMode = QStringLiteral("original");
+  VrLed11->setLit(false);
+  if (!LMDListBox2->isHidden()) {
+    PlayingList = 1;
+    PlayingRow = alllist.selected();
+  } else if (!LMDListBox3->isHidden()) {
+    PlayingList = 2;
+    PlayingRow = favlist.selected();
+  }
+
+  // 7. Open the selected station.
+  Rows *list = visibleStationList(this);
+  if (!list || list->selected() < 0) return;
+  const QByteArray url = stationUrlBytes(list->field(list->selected(), 1));
+  BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
+  // The proxy text fits the buffer or is cut, never overrunning it.
+  const QByteArray proxy = codepage::fromUnicode(ed_ProxyServer->text()).left(sizeof(ProxyBuffer) - 1);
+  std::memset(ProxyBuffer, 0, sizeof(ProxyBuffer));
+  std::memcpy(ProxyBuffer, proxy.constData(), static_cast<size_t>(proxy.size()));
+  PendingTrackDiscard = true;
+  OpenStation(url);
+}
+
+void TZUNO_VORTAK::LMDSpeedButton2Click() {
+  stopLevelMeters();
+  if (PlayStream == 0) return;
+  if (CheckBox1->isChecked()) return;
+  if (!VrLed11->isLit()) {
+    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume(VrWheel1));
+    PlayState = QStringLiteral("play");
+    VrLed11->setLit(true);
+    Timer1->setEnabled(true);
+    AdvGlassButton12->setSymbol(GlassButton::Symbol::Play);
+  } else {
+    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, 0.0f);
+    PlayState = QStringLiteral("stop");
+    VrMeter1->setValue(0);
+    VrMeter2->setValue(0);
+    VrLed11->setLit(false);
+    AdvGlassButton12->setSymbol(GlassButton::Symbol::Pause);
+  }
+}
+
+static void stepStation(TZUNO_VORTAK *w, int step) {
+  if (w->SavingTrack) {
+    w->AdvSmoothMessageDialog1.show(kRefusal);
+    return;
+  }
+  Rows *list = visibleStationList(w);
+  if (!list) return;
+  const int selected = list->selected();
+  if (step < 0 && selected < 1) return;
+  if (step > 0 && (selected < 0 || selected >= list->count() - 1)) return;
+  w->stopLevelMeters();
+  list->setSelected(selected + step);
+  w->LMDSpeedButton1Click();
+}
+
+void TZUNO_VORTAK::LMDSpeedButton10Click() { stepStation(this, -1); }
+void TZUNO_VORTAK::LMDSpeedButton11Click() { stepStation(this, +1); }
+
+void TZUNO_VORTAK::VrWheel1Change() {
+  const int p = VrWheel1->position();
+  if (p < 10 || p > 110) {
+    VrWheel1->setPosition(p < 10 ? 10 : 110);  // runs this handler again with the clamped value
+    return;
+  }
+  if (PlayState == QLatin1String("play")) BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume(VrWheel1));
+  AdvTrackBar8->setPosition(p - 10);
+}
+
+void TZUNO_VORTAK::AdvTrackBar8Change() { VrWheel1->setPosition(AdvTrackBar8->position() + 10); }
+
+void TZUNO_VORTAK::Timer1Timer() {
+  if (PlayStream == 0) return;
+  const DWORD level = BASS_ChannelGetLevel(PlayStream);
+  VrMeter1->setValue(static_cast<int>(level & 0xFFFF));
+  VrMeter2->setValue(static_cast<int>(level >> 16));
+}
+
+void TZUNO_VORTAK::Timer2Timer() {
+  VrLed1->toggle();
+  VrLed2->toggle();
+}
+
+void TZUNO_VORTAK::Timer6Timer() {
+  if (PlayState == QLatin1String("play")) {
+    if (AdvertPlaying)
+      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, AdvTrackBar1->position() / 100.0f);
+    else
+      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume(VrWheel1));
+  }
+  Timer6->setEnabled(false);
+}

@@ -1,0 +1,152 @@
+// zuno.ini: built from the controls at exit, applied to them at start-up.
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "storage/SettingsFile.h"
+#include "ui/MainWindow.h"
+#include "ui/widgets/Theme.h"
+
+namespace {
+
+std::array<QCheckBox *, 8> siteBoxes(TZUNO_VORTAK *w) {
+  return {w->LMDRadioButton1, w->LMDRadioButton2, w->CheckBox4, w->CheckBox5,
+          w->CheckBox6,       w->CheckBox7,       w->CheckBox8, w->CheckBox9};
+}
+
+}  // namespace
+
+void TZUNO_VORTAK::writeSettings() {
+  SettingsSnapshot s;
+  s.top = y();
+  s.left = x();
+  s.radioVisible = !LMDListBox2->isHidden();
+  s.favoritesVisible = !LMDListBox3->isHidden();
+  s.waitingVisible = !LMDListBox6->isHidden();
+  s.wheel = VrWheel1->position();
+  s.posAll = alllist.selected();
+  s.posFav = favlist.selected();
+  s.sleepMinutes = CurvyEdit5->text();
+  s.trackDelay = CurvyEdit6->text();
+  s.countPlay = PlayCount;
+  // The recording still being written is deleted later in this shut-down,
+  // so it is not counted.
+  if (TrackFileUnfinished && !TrackFilePath.isEmpty() && QFile::exists(TrackFilePath)) {
+    RecTrackCount -= 1;
+    if (RecTrackCount < 0) RecTrackCount = 0;
+  }
+  s.countRec = RecTrackCount;
+  s.countStream = RecStreamCount;
+  const auto sites = siteBoxes(this);
+  for (int i = 0; i < 8; ++i) s.sites[i] = sites[i]->isChecked();
+  s.reconnect = CurvyEdit7->text();
+  s.rekVol = AdvTrackBar1->position();
+  for (int n = 1; n <= 11; ++n)
+    if (ElRadioButton[n]->isChecked()) s.mp3Button = n;
+  s.scroll = CheckBox10->isChecked();
+  s.noRecord = CheckBox11->isChecked();
+  s.recordSet = CheckBox12->isChecked() ? 1 : CheckBox13->isChecked() ? 2 : CheckBox14->isChecked() ? 3 : 0;
+  s.flacComp = AdvTrackBar2->position();
+  s.oggComp = AdvTrackBar3->position();
+
+  LMDListBox4.clear();
+  LMDListBox4.setItems(buildSettingsRows(s));
+  LMDListBox4.save(AppDir + "zuno.ini");
+}
+
+void TZUNO_VORTAK::setWindowTopLeft(int top, int left) {
+  // A position off every screen (a monitor since unplugged) would leave the
+  // window out of reach: such a window comes back to the primary screen.
+  QRect frame(left, top, width(), height());
+  bool onScreen = false;
+  for (QScreen *s : QGuiApplication::screens())
+    if (s->availableGeometry().intersects(frame.adjusted(0, 0, 0, -height() + 40))) onScreen = true;
+  if (!onScreen && QGuiApplication::primaryScreen()) {
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    left = a.left() + qMax(0, (a.width() - width()) / 2);
+    top = a.top() + qMax(0, (a.height() - height()) / 2);
+  }
+  move(left, top);
+}
+
+void TZUNO_VORTAK::applySettings() {
+  const SettingsRead r = readSettingsRows(LMDListBox4.items());
+
+  // 1. Window position.
+  if (r.top && r.left) setWindowTopLeft(*r.top, *r.left);
+  else if (r.top) setWindowTopLeft(*r.top, x());
+  else if (r.left) setWindowTopLeft(y(), *r.left);
+
+  // 2. Volume wheel, then its handler.
+  if (r.wheel) {
+    VrWheel1->setPosition(*r.wheel);
+    VrWheel1Change();
+  }
+
+  // 3. List positions; a row outside the list selects nothing.
+  if (r.posAll) alllist.setSelected(*r.posAll);
+  if (r.posFav) favlist.setSelected(*r.posFav);
+
+  // 4. Sleep minutes and track-record delay.
+  if (r.sleepMinutes) CurvyEdit5->setText(*r.sleepMinutes);
+  if (r.trackDelay) CurvyEdit6->setText(*r.trackDelay);
+
+  // 5. The rest, present in files of more than 10 rows.
+  if (r.hasExtended) {
+    if (r.countPlay) PlayCount = *r.countPlay;
+    if (r.countRec) RecTrackCount = qMax(0, *r.countRec);
+    if (r.countStream) RecStreamCount = *r.countStream;
+    const auto sites = siteBoxes(this);
+    for (int i = 0; i < 8; ++i)
+      if (r.sites[i]) sites[i]->setChecked(*r.sites[i]);
+    Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount));
+    Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(RecTrackCount));
+    Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+    Label34->show();
+    Label35->show();
+    Label36->show();
+    if (r.reconnect) CurvyEdit7->setText(*r.reconnect);
+    if (r.rekVol) AdvTrackBar1->setPosition(*r.rekVol);
+    if (r.mp3Button && *r.mp3Button >= 1 && *r.mp3Button <= 11) ElRadioButton[*r.mp3Button]->setChecked(true);
+    if (r.scroll) CheckBox10->setChecked(*r.scroll);
+    if (r.noRecord) CheckBox11->setChecked(*r.noRecord);
+    if (r.recordSet) {
+      if (*r.recordSet == 1) CheckBox12->setChecked(true);
+      if (*r.recordSet == 2) CheckBox13->setChecked(true);
+      if (*r.recordSet == 3) CheckBox14->setChecked(true);
+    }
+    if (r.flacComp) AdvTrackBar2->setPosition(*r.flacComp);
+    if (r.oggComp) AdvTrackBar3->setPosition(*r.oggComp);
+  }
+
+  // 6. The active list, each row on its own.
+  if (r.active1 == QLatin1String("alllist")) {
+    LMDListBox2->show();
+    LMDListBox3->hide();
+    LMDListBox6->hide();
+    AdvSmoothButton8->setCaptionColor(theme::green());
+    AdvSmoothButton9->setCaptionColor(theme::grey());
+    VrLed10->setLit(true);
+  }
+  if (r.active2 == QLatin1String("favlist")) {
+    VrLed9->setLit(true);
+    AdvSmoothButton8->setCaptionColor(theme::grey());
+    AdvSmoothButton9->setCaptionColor(theme::green());
+    LMDListBox2->hide();
+    LMDListBox3->show();
+    LMDListBox6->hide();
+  }
+  if (r.active3 == QLatin1String("reclist")) {
+    VrLed12->setLit(true);
+    VrLed9->setLit(false);
+    VrLed10->setLit(false);
+    LMDListBox6->show();
+    LMDListBox6->raise();
+    AdvGlassButton18->show();
+  }
+}
+
+void TZUNO_VORTAK::saveLists() {
+  alllist.save(AppDir + "data/alllist.ini");
+  favlist.save(AppDir + "data/favlist.ini");
+}

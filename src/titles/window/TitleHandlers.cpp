@@ -1,0 +1,174 @@
+// What runs when a stream's title changes, and the CODE button.
+#include <QFile>
+
+#include "recording/CueSheet.h"
+#include "recording/OutputNames.h"
+#include "storage/CodePage.h"
+#include "storage/Placeholders.h"
+#include "titles/TitleText.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+// Reads a stream's tag and splits it; the split text is the tag memory.
+SplitTag ReadStreamTitle(HSTREAM stream, bool wma, Rows &memory) {
+  const char *tag = BASS_ChannelGetTags(stream, wma ? BASS_TAG_WMA_META : BASS_TAG_META);
+  SplitTag split = splitStreamTag(codepage::toUnicode(tag), wma);
+  memory.setItems({split.fields.join(QChar('\t'))});
+  return split;
+}
+
+Rows *playingList(TZUNO_VORTAK *w) {
+  if (w->PlayingList == 1) return &w->alllist;
+  if (w->PlayingList == 2) return &w->favlist;
+  return nullptr;
+}
+
+}  // namespace
+
+QString TZUNO_VORTAK::playingStationMode() const {
+  const Rows *list = PlayingList == 1 ? &alllist : PlayingList == 2 ? &favlist : nullptr;
+  return list ? list->field(PlayingRow, 4) : QString();
+}
+
+// Decodes a raw title in the playing station's text mode, which it also
+// copies into TextMode; without a playing list the raw title stays as it is.
+static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
+  if (!playingList(w)) return raw;
+  const QString mode = w->playingStationMode();
+  const QString decoded = DecodeTitleText(raw, mode);
+  w->TextMode = mode;
+  return decoded;
+}
+
+void TZUNO_VORTAK::PlayTitleChanged() {
+  // 1.-2.
+  LMDListBox1.clear();
+  AdvertPlaying = false;
+  ++PlayCount;
+  Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount));
+
+  // 3.-5. Read, decode, clean.
+  const SplitTag tag = ReadStreamTitle(PlayStream, IsWmaStream, LMDListBox1);
+  const QString title = CleanTitleText(decodeForPlayingStation(this, tag.raw));
+
+  // 6. Full window.
+  VrScrollText1->setLines({title});
+  Label58->setText(title);
+
+  // 7. A running stream recording gets a CUE entry for a new title.
+  if (Timer8->isEnabled() && title != LastCueTitle && !title.isEmpty() && title != QLatin1String("-")) {
+    const qint64 total = StreamRecordSeconds + Timer3->interval() / 1000;
+    LastCueTitle = title;
+    ++CueTrackNumber;
+    for (const QString &line : cueTrackEntry(CueTrackNumber, title, cueIndexTime(total))) LMDListBox9.add(line);
+    LMDListBox9.save(AppDir + cueRelativePath(StreamRecordName));
+  }
+
+  // 8.-9. Advert list, then the delayed volume.
+  const QString lowered = title.toLower();
+  for (int i = 0; i < reklamalist.count(); ++i)
+    if (reklamalist.field(i, 0).toLower() == lowered) AdvertPlaying = true;
+  Timer6->setEnabled(true);
+
+  // 10. Compact bar.
+  const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + title;
+  VrScrollText2->setLines({compact});
+  Label59->setText(compact);
+
+  // 11.-13. Mode label, alignment, repaint.
+  Label1->setText(TextMode);
+  Label58->setAlignment((Label58->text().size() <= 38 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  Label59->setAlignment((Label59->text().size() <= 65 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  Label58->update();
+  Label59->update();
+  VrScrollText1->update();
+  VrScrollText2->update();
+}
+
+bool TZUNO_VORTAK::trackRecordingExists(const QString &title) const {
+  for (RecordFormat f : {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg})
+    if (QFile::exists(AppDir + trackRelativePath(VrLabel1->text(), title, f))) return true;
+  return false;
+}
+
+void TZUNO_VORTAK::RecTitleChanged() {
+  // 1. WMA stations never arm the track recorder.
+  if (IsWmaStream) return;
+
+  // 2. The same tag again changes nothing.
+  const QString text = codepage::toUnicode(BASS_ChannelGetTags(RecStream, BASS_TAG_META));
+  if (LMDListBox5.count() > 0 && LMDListBox5.field(0, 0) + QLatin1Char('=') + LMDListBox5.field(0, 1) == text) return;
+
+  // 3.-4. The new track.
+  const SplitTag tag = ReadStreamTitle(RecStream, false, LMDListBox5);
+  TrackTitle = CleanTitleText(decodeForPlayingStation(this, tag.raw));
+  TrackState = QStringLiteral("not");
+
+  // 5.-7. Recorded before in any format?
+  if (trackRecordingExists(TrackTitle)) TrackState = QStringLiteral("old");
+  for (Led *l : {VrLed6, VrLed13}) {
+    l->setLitColor(QColor(255, 0, 0));
+    l->setLit(false);
+  }
+  Label37->hide();
+  if (TrackState == QLatin1String("old")) {
+    for (Led *l : {VrLed6, VrLed13}) {
+      l->setLitColor(QColor(0, 255, 0));
+      l->setLit(true);
+    }
+    Label37->setText(QStringLiteral("OLD TRACK"));
+    Label37->show();
+    Label37->repaint();
+  }
+
+  // 8. A track without a title is named by date and time.
+  if (TrackTitle.isEmpty() || TrackTitle == QLatin1String("-"))
+    TrackTitle = MakeDateTimeName(QDateTime::currentDateTime());
+
+  // 9.-10. Only a track that began after the station was joined is recorded.
+  ++RecTitleCount;
+  Label12->setText(QString::number(RecTitleCount));
+  if (RecTitleCount < 2) return;
+
+  // 11. Wanted from the waiting list?
+  if (waitlist.count() > 0) {
+    const QString wanted = TrackTitle.toLower();
+    int found = -1;
+    for (int i = 0; i < waitlist.count(); ++i)
+      if (waitlist.field(i, 0).toLower() == wanted) found = i;
+    if (found >= 0) {
+      if (TrackState != QLatin1String("old")) TrackState = QStringLiteral("wait");
+      waitlist.remove(found);
+      if (waitlist.count() == 0) waitlist.add(placeholder::waiting);
+      saveWaitingList();
+    }
+  }
+
+  // 12.-13.
+  Label37->repaint();
+  if (!CheckBox11->isChecked()) Timer3->setEnabled(true);
+}
+
+void TZUNO_VORTAK::LMDSpeedButton27Click() {
+  // 1. Only with a selected station and a tag read since the opening.
+  const bool selected = alllist.selected() >= 0 || favlist.selected() >= 0;
+  if (!selected || LMDListBox1.count() == 0) return;
+
+  QString mode, title;
+  const QString raw = LMDListBox1.field(0, 1);
+  if (TextMode == QLatin1String("original") || TextMode.isEmpty()) {
+    mode = QStringLiteral("utf8");
+    title = CleanTitleText(DecodeTitleText(raw, mode));
+  } else if (TextMode == QLatin1String("utf8")) {
+    mode = QStringLiteral("original");
+    title = CleanTitleText(raw);
+  } else {
+    return;
+  }
+  VrScrollText1->setLines({title});
+  if (Rows *list = playingList(this); list && PlayingRow >= 0 && PlayingRow < list->count())
+    list->setField(PlayingRow, 4, mode);
+  TextMode = mode;
+  saveLists();
+}

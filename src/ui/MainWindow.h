@@ -1,0 +1,339 @@
+#pragma once
+// The one window of the program. Its controls keep the names the behaviour
+// is written against; its handlers are defined beside the subsystem they
+// belong to (src/app/window, src/audio/window, src/titles/window, ...).
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <array>
+#include <atomic>
+
+#include "app/AppServices.h"
+#include "audio/AudioApi.h"
+#include "storage/Rows.h"
+#include "ui/IntervalTimer.h"
+#include "ui/MessageDialog.h"
+#include "ui/widgets/CountdownClock.h"
+#include "ui/widgets/DigitalClock.h"
+#include "ui/widgets/FacePanel.h"
+#include "ui/widgets/GlassButton.h"
+#include "ui/widgets/Led.h"
+#include "ui/widgets/NeedleMeter.h"
+#include "ui/widgets/RowsView.h"
+#include "ui/widgets/ScrollText.h"
+#include "ui/widgets/SmoothButton.h"
+#include "ui/widgets/TrackBar.h"
+#include "ui/widgets/VolumeWheel.h"
+
+class QMouseEvent;
+
+// A label that reports clicks and mouse presses (pictures, drag labels).
+class ClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+  void mouseDown(QMouseEvent *);
+
+ protected:
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+};
+
+// A hidden edit that reads its text back in lower case.
+struct CaseFoldEdit {
+  void setText(const QString &t) { text_ = t.toLower(); }
+  QString text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+// The playlist open dialog's settings; the dialog itself is made when used.
+struct OpenDialogSettings {
+  QString InitialDir;
+  QString Filter = QStringLiteral("Play List (*.plc *.m3u *.aimppl *.pls *.zuno)");
+};
+
+class TZUNO_VORTAK : public QWidget {
+  Q_OBJECT
+ public:
+  // appDir: the application folder with its trailing '/', or empty for the
+  // executable's folder (tests inject a temporary one).
+  explicit TZUNO_VORTAK(const QString &appDir = QString(), QWidget *parent = nullptr);
+  ~TZUNO_VORTAK() override;
+
+  // Start-up result: false when the audio library failed its check or its
+  // initialisation; the program then ends.
+  bool startedOk() const { return startedOk_; }
+  static TZUNO_VORTAK *instance();  // the live window, for the audio callbacks
+
+  // ---- Unit-level state ------------------------------------------------
+  QString AppDir;
+  qint32 PlayCount = 0, RecTrackCount = 0, RecStreamCount = 0;
+  qint32 PlayingList = 0, PlayingRow = 0;
+  QString TextMode;
+  qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
+  char ProxyBuffer[100] = {};
+  HSTREAM PlayStream = 0, RecStream = 0;
+  bool IsWmaStream = false;
+  QString ResumePlayback, ResumeStreamRecord, ResumeGroupRecord;
+  static constexpr const char *UserAgent = "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US)";
+  QString TrackFilePath;
+  // The file in TrackFilePath is still being written (not yet finished and kept).
+  bool TrackFileUnfinished = false;
+  QString TrackState;
+  bool SavingTrack = false;
+  QString PlayState;
+  bool PendingTrackDiscard = false;
+  bool AdvertPlaying = false;
+  QString TrackTitle;
+  qint32 RecTitleCount = 0;
+  QString LastCueTitle;
+  qint32 CueTrackNumber = 0;
+  qint32 StreamRecordSeconds = 0;
+  QString StreamRecordName;
+
+  // ---- Controls: compact bar ---------------------------------------------
+  FacePanel *Panel1;
+  ClickLabel *VrLabel3;
+  GlassButton *AdvGlassButton12, *AdvGlassButton13, *AdvGlassButton14;
+  QLabel *Label9;
+  Led *VrLed13, *VrLed5, *VrLed2;
+  GlassButton *AdvGlassButton15, *AdvGlassButton16, *AdvGlassButton17;
+  TrackBar *AdvTrackBar8;
+  DigitalClock *VrClock2;
+  ClickLabel *Image3;
+  CountdownClock *ElClock2;
+  GlassButton *AdvGlassButton11, *AdvGlassButton9, *AdvGlassButton10;
+  ScrollText *VrScrollText2;
+  ClickLabel *Label59;
+
+  // ---- Controls: full window, top area -----------------------------------
+  FacePanel *Panel2;
+  ClickLabel *VrLabel2;
+  DigitalClock *VrClock1;
+  ClickLabel *Image1;
+  CountdownClock *ElClock1;
+  GlassButton *AdvGlassButton8, *AdvGlassButton7, *AdvGlassButton6, *AdvGlassButton5;
+  NeedleMeter *VrMeter1, *VrMeter2;
+  VolumeWheel *VrWheel1;
+  QLabel *Label1;
+  SmoothButton *AdvSmoothButton2, *AdvSmoothButton1, *AdvSmoothButton28;
+  QLabel *VrLabel1;
+  ScrollText *VrScrollText1;
+  QLabel *Label58, *Label12, *Label37;
+  Led *VrLed4;
+  SmoothButton *AdvSmoothButton3, *AdvSmoothButton4, *AdvSmoothButton5, *AdvSmoothButton6;
+  Led *VrLed11;
+  SmoothButton *AdvSmoothButton7;
+
+  // ---- Controls: list area and bottom row --------------------------------
+  Rows alllist{QChar(';')}, favlist{QChar(';')}, waitlist{QChar(';')}, reklamalist{QChar(';')};
+  RowsView *LMDListBox2, *LMDListBox3, *LMDListBox6;
+  QTabWidget *panel6;
+  QLineEdit *CurvyEdit1;
+  GlassButton *AdvGlassButton1, *AdvGlassButton2;
+  QLabel *LMDLabel6, *LMDLabel7;
+  QLineEdit *CurvyEdit3, *CurvyEdit4;
+  SmoothButton *AdvGlassButton4, *AdvGlassButton18;
+  Led *VrLed10, *VrLed9, *VrLed12;
+  SmoothButton *AdvSmoothButton8, *AdvSmoothButton9, *AdvSmoothButton10;
+
+  // ---- Controls: right column --------------------------------------------
+  Led *VrLed6, *VrLed3, *VrLed1, *VrLed7, *VrLed8;
+  SmoothButton *AdvSmoothButton11, *AdvSmoothButton12, *AdvSmoothButton13, *AdvSmoothButton18,
+      *AdvSmoothButton14, *AdvSmoothButton15, *AdvSmoothButton16, *AdvSmoothButton32, *AdvSmoothButton17;
+
+  // ---- Settings pages ----------------------------------------------------
+  QWidget *AdvSmoothTabPager11, *AdvSmoothTabPager13, *AdvSmoothTabPager12, *AdvSmoothTabPage2, *AdvSmoothTabPage1;
+  // LIST SETTING
+  QLabel *Label3, *Label4, *Label5, *Label34, *Label35, *Label36, *Label57;
+  QCheckBox *CheckBox10;
+  SmoothButton *AdvSmoothButton20, *AdvSmoothButton22, *AdvSmoothButton19, *AdvSmoothButton21,
+      *AdvSmoothButton24, *AdvSmoothButton25, *AdvSmoothButton26, *AdvSmoothButton27;
+  QLabel *Label13, *Label14, *Label15, *Label16;
+  QWidget *Panel3;
+  QLabel *Label6, *Label7;
+  QProgressBar *AdvSmoothProgressBar1;
+  // NET SETTING
+  QLabel *Label11, *Label17, *Label38, *Label39, *Label18, *Label2;
+  QCheckBox *LMDRadioButton1, *LMDRadioButton2, *CheckBox4, *CheckBox5, *CheckBox6, *CheckBox7, *CheckBox8, *CheckBox9;
+  QLabel *Label26, *Label27, *Label28, *Label29, *Label33, *Label32, *Label31, *Label30;
+  QLineEdit *CurvyEdit7;
+  QCheckBox *CheckBox3, *cbDirectConnection;
+  QLineEdit *ed_ProxyServer;
+  // OTHER SETTING
+  QLabel *Label41, *Label19, *Label66, *Label60, *Label61, *Label64, *Label65, *Label42, *Label44, *Label43,
+      *Label45, *Label62, *Label63, *Label8, *Label10;
+  QCheckBox *CheckBox11, *CheckBox14, *CheckBox12, *CheckBox13;
+  TrackBar *AdvTrackBar3, *AdvTrackBar2;
+  std::array<QRadioButton *, 12> ElRadioButton{};  // [1]..[11]
+  QRadioButton *ElRadioButton1, *ElRadioButton2, *ElRadioButton3, *ElRadioButton4, *ElRadioButton5, *ElRadioButton6,
+      *ElRadioButton7, *ElRadioButton8, *ElRadioButton9, *ElRadioButton10, *ElRadioButton11;
+  QLabel *Label46, *Label47, *Label48, *Label49, *Label50, *Label51, *Label52, *Label53, *Label54, *Label55, *Label56;
+  QLineEdit *CurvyEdit5, *CurvyEdit6;
+  GlassButton *AdvGlassButton3;
+  // REKLAMA
+  QLabel *Label40;
+  TrackBar *AdvTrackBar1;
+  RowsView *LMDListBox8;
+  SmoothButton *AdvSmoothButton30, *AdvSmoothButton31;
+  // ABOUT
+  QLabel *Image4, *Image5, *Label20, *Label21, *Label22, *Label23, *Label24, *Label25;
+  SmoothButton *AdvSmoothButton23, *AdvSmoothButton29;
+
+  // ---- Hidden working controls -------------------------------------------
+  Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
+  Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
+  Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
+  Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported
+  Rows LMDListBox9{QChar('\t')};  // lines of the CUE sheet being written
+  CaseFoldEdit Edit1, Edit2, CurvyEdit2;
+  QCheckBox *CheckBox1, *CheckBox2;
+  OpenDialogSettings OpenDialog1;
+  MessageDialog AdvSmoothMessageDialog1{this};
+
+  // ---- Timers ------------------------------------------------------------
+  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer4, *Timer5, *Timer6, *Timer7, *Timer8;
+
+  // ---- Lifecycle ---------------------------------------------------------
+  void FormCreate();
+  void FormDestroy();
+  void ShowAudioError(const QString &message);
+
+  // ---- Stream opening and transport --------------------------------------
+  void OpenStation(const QByteArray &url);
+  void DownloadEnded();
+  void LMDSpeedButton1Click();   // Play
+  void LMDSpeedButton2Click();   // stop/play toggle
+  void LMDSpeedButton10Click();  // previous station
+  void LMDSpeedButton11Click();  // next station
+  void VrWheel1Change();
+  void AdvTrackBar8Change();
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer6Timer();
+  void stopLevelMeters();
+
+  // ---- Titles -------------------------------------------------------------
+  void PlayTitleChanged();
+  void RecTitleChanged();
+  void LMDSpeedButton27Click();  // CODE
+  QString playingStationMode() const;
+  bool trackRecordingExists(const QString &title) const;
+
+  // ---- Recording ----------------------------------------------------------
+  void LMDSpeedButton1Click9();  // RECORD TRACK
+  void LMDSpeedButton19Click();  // RECORD GROUP
+  void LMDSpeedButton4Click();   // RECORD STREAM
+  void Timer3Timer();
+  void Timer8Timer();
+  void CheckBox11Click();
+  void CheckBox12Click();
+  void CheckBox13Click();
+  void CheckBox14Click();
+  void AdvTrackBar2Change();
+  void AdvTrackBar3Change();
+  void CheckBox2Click();
+  void QueueTitle(const QString &title, bool *wasQueued = nullptr);
+  void DiscardInterruptedTrack();
+  QString trackFilePath(const QString &title, int format) const;  // 0 MP3, 1 FLAC, 2 OGG
+  void saveWaitingList();
+
+  // ---- Lists ----------------------------------------------------------------
+  void LMDListBox2Click();
+  void LMDListBox2MouseDown(QMouseEvent *);
+  void LMDListBox2MouseMove(QMouseEvent *);
+  void LMDListBox2MouseUp(QMouseEvent *);
+  void LMDListBox3MouseDown(QMouseEvent *);
+  void LMDListBox3MouseMove(QMouseEvent *);
+  void LMDListBox3MouseUp(QMouseEvent *);
+  void LMDListBox6MouseDown(QMouseEvent *);
+  void LMDListBox6MouseMove(QMouseEvent *);
+  void LMDListBox6MouseUp(QMouseEvent *);
+  void CurvyEdit1Change();
+  void AdvGlassButton1Click();
+  void AdvGlassButton2Click();
+  void AdvGlassButton4Click();
+  void LMDSpeedButton13Click();
+  void LMDSpeedButton14Click();
+  void AdvSmoothButton10Click();
+  void LMDSpeedButton15Click();
+  void LMDSpeedButton16Click();
+  void LMDSpeedButton17Click();
+  void AdvSmoothButton32Click();
+  void LMDSpeedButton6Click();
+  void LMDSpeedButton20Click();
+  void CheckBox1Click();
+  void AdvGlassButton7Click();
+  void AdvSmoothButton20Click();
+  void AdvSmoothButton22Click();
+  void AdvSmoothButton19Click();
+  void AdvSmoothButton24Click();
+  void AdvSmoothButton25Click();
+  void AdvSmoothButton26Click();
+  void AdvSmoothButton27Click();
+  void AdvSmoothButton28Click();
+  void AdvSmoothButton30Click();
+  void AdvSmoothButton31Click();
+
+  // ---- Watchdog, sleep timer, proxy ----------------------------------------
+  void Timer4Timer();
+  void Timer5Timer();
+  void Timer7Timer();
+  void AdvGlassButton8Click();
+  void Image1Click();
+  void Image3Click();
+  void AdvSmoothButton18Click();
+  void cbDirectConnectionClick();
+  void CurvyEdit5Change();
+  void CurvyEdit6Change();
+  void CurvyEdit7Change();
+
+  // ---- Web search and links -----------------------------------------------
+  void AdvSmoothButton2Click();
+  void AdvGlassButton18Click();
+  void AdvSmoothButton21Click();
+  void AdvSmoothButton23Click();
+  void AdvSmoothButton29Click();
+
+  // ---- Window behaviour -----------------------------------------------------
+  void VrLabel2MouseDown(QMouseEvent *);
+  void VrScrollText6MouseDown(QMouseEvent *);
+  void Label59MouseDown(QMouseEvent *);
+  void LMDSpeedButton7Click();  // compact bar
+  void LMDSpeedButton8Click();  // full window
+  void LMDSpeedButton9Click();  // close
+  void CheckBox10Click();
+
+  // ---- Settings file ---------------------------------------------------------
+  void writeSettings();
+  void applySettings();
+  void saveLists();
+
+  // Processes pending window events once (the buffer wait and the opening).
+  void processEvents();
+  // Sets the window's client position (top, left) as stored in the settings.
+  void setWindowTopLeft(int top, int left);
+
+  // Counts openings, so an opening superseded by a newer one stops quietly.
+  quint64 openingGeneration = 0;
+
+ protected:
+  void closeEvent(QCloseEvent *e) override;
+
+ private:
+  void buildCompactBar();
+  void buildFullFace();
+  void buildSettingsPages();
+  void wireHandlers();
+  bool startedOk_ = false;
+  bool destroyed_ = false;
+};
+

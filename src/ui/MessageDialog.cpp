@@ -1,0 +1,29 @@
+#include "ui/MessageDialog.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+bool g_recording = false;
+}
+
+void MessageDialog::setRecording(bool on) { g_recording = on; }
+bool MessageDialog::recording() { return g_recording; }
+QStringList &MessageDialog::recorded() {
+  static QStringList texts;
+  return texts;
+}
+
+void MessageDialog::Execute() {
+  if (g_recording) {
+    recorded().append(Caption);
+    return;
+  }
+  QMessageBox box(owner_);
+  box.setWindowTitle(QStringLiteral("Kestrova"));
+  box.setText(Caption);
+  box.setIcon(QMessageBox::NoIcon);
+  box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
+}

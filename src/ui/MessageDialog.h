@@ -1,0 +1,26 @@
+#pragma once
+// Every message to the user goes through one dialog object: its caption is
+// the message, shown modally with a single "Ok" button. Tests switch it to
+// recording mode, where Execute() only remembers the text.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class MessageDialog {
+ public:
+  explicit MessageDialog(QWidget *owner) : owner_(owner) {}
+  QString Caption;
+  void Execute();
+  void show(const QString &text) {
+    Caption = text;
+    Execute();
+  }
+
+  static void setRecording(bool on);
+  static bool recording();
+  static QStringList &recorded();  // texts shown while recording, in order
+
+ private:
+  QWidget *owner_;
+};

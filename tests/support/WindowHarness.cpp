@@ -1,0 +1,55 @@
+#include "WindowHarness.h"
+
+#include <QCoreApplication>
+
+#include "storage/TextFile.h"
+
+WindowHarness::WindowHarness() {
+  MessageDialog::setRecording(true);
+  MessageDialog::recorded().clear();
+  audio.logQueries = false;
+  setAudioApi(&audio);
+  QDir(dir_.path()).mkpath("data");
+}
+
+WindowHarness::~WindowHarness() {
+  window_.reset();
+  pumpEvents();
+  setApplicationFolderOverride(QString());
+}
+
+void WindowHarness::writeBytes(const QString &rel, const QByteArray &bytes) const {
+  const QString p = path(rel);
+  QDir().mkpath(QFileInfo(p).absolutePath());
+  QFile f(p);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+void WindowHarness::writeLines(const QString &rel, const QStringList &lines) const {
+  QByteArray bytes;
+  for (const QString &l : lines) bytes += l.toUtf8() + "\r\n";
+  writeBytes(rel, "\xEF\xBB\xBF" + bytes);
+}
+
+QByteArray WindowHarness::readBytes(const QString &rel) const {
+  QFile f(path(rel));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList WindowHarness::readLines(const QString &rel) const {
+  return textfile::readLines(path(rel)).value_or(QStringList());
+}
+
+TZUNO_VORTAK &WindowHarness::start() {
+  window_ = std::make_unique<TZUNO_VORTAK>(appDir());
+  return *window_;
+}
+
+void WindowHarness::stop() {
+  window_->close();
+  window_.reset();
+}
+
+void pumpEvents(int times) {
+  for (int i = 0; i < times; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
