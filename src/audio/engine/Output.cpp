@@ -1,0 +1,87 @@
+#include "audio/engine/Output.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/engine/Decoder.h"
+
+namespace engine {
+
+std::unique_ptr<Output> Output::open(bool wantNull) {
+  std::unique_ptr<Output> o(new Output());
+  const char *env = std::getenv("KESTROVA_AUDIO");
+  if (env && std::strcmp(env, "null") == 0) wantNull = true;
+  if (!wantNull && Pa_Initialize() == paNoError) {
+    o->paInitialised_ = true;
+    PaStream *s = nullptr;
+    if (Pa_OpenDefaultStream(&s, 0, kOutputChannels, paFloat32, kOutputRate, 512, &Output::paCallback, o.get()) ==
+            paNoError &&
+        Pa_StartStream(s) == paNoError) {
+      o->paStream_ = s;
+      return o;
+    }
+    if (s) Pa_CloseStream(s);
+    Pa_Terminate();
+    o->paInitialised_ = false;
+  }
+  o->nullThread_ = std::thread([p = o.get()] { p->runNullClock(); });
+  return o;
+}
+
+Output::~Output() {
+  stop_ = true;
+  if (nullThread_.joinable()) nullThread_.join();
+  if (paStream_) {
+    Pa_StopStream(static_cast<PaStream *>(paStream_));
+    Pa_CloseStream(static_cast<PaStream *>(paStream_));
+  }
+  if (paInitialised_) Pa_Terminate();
+}
+
+void Output::add(std::shared_ptr<OutputSource> source) {
+  std::lock_guard lk(m_);
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(std::move(source));
+}
+
+void Output::remove(const OutputSource *source) {
+  std::shared_ptr<OutputSource> keep;  // released outside the lock
+  std::lock_guard lk(m_);
+  auto it = std::find_if(sources_.begin(), sources_.end(), [&](auto &s) { return s.get() == source; });
+  if (it != sources_.end()) {
+    keep = std::move(*it);
+    sources_.erase(it);
+  }
+}
+
+void Output::mix(float *out, size_t frames) {
+  std::memset(out, 0, frames * kOutputChannels * sizeof(float));
+  std::lock_guard lk(m_);
+  for (auto &s : sources_) s->render(out, frames);
+  for (size_t i = 0; i < frames * kOutputChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+int Output::paCallback(const void *, void *out, unsigned long frames, const PaStreamCallbackTimeInfo *,
+                       PaStreamCallbackFlags, void *self) {
+  static_cast<Output *>(self)->mix(static_cast<float *>(out), frames);
+  return paContinue;
+}
+
+void Output::runNullClock() {
+  // Consumes audio at real-time pace in 20 ms blocks, as a sound card would.
+  constexpr size_t kBlock = kOutputRate / 50;
+  std::vector<float> buf(kBlock * kOutputChannels);
+  auto next = std::chrono::steady_clock::now();
+  while (!stop_) {
+    next += std::chrono::milliseconds(20);
+    auto now = std::chrono::steady_clock::now();
+    if (next < now - std::chrono::milliseconds(200)) next = now;  // suspended: don't race to catch up
+    std::this_thread::sleep_until(next);
+    mix(buf.data(), kBlock);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// Playlist files that radio sites link to instead of the stream itself:
+// .pls (File1=...), .m3u / .m3u8 (first non-comment line). Pure.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Playlist bodies larger than this are not read to the end.
+constexpr size_t kMaxPlaylistBytes = 64 * 1024;
+
+// The first http:// or https:// stream URL in a .pls or .m3u body; empty when
+// there is none. Relative entries are resolved against baseUrl (when given).
+// HLS media playlists (#EXT-X-...) are not radio playlists: empty.
+std::string firstStreamUrl(std::string_view body, std::string_view baseUrl = {});
+
+// Whether a response is a playlist rather than audio, judged by its
+// Content-Type and, for types that say nothing, by the URL's extension.
+bool isPlaylistResponse(std::string_view url, std::string_view contentType);
+
+}  // namespace engine

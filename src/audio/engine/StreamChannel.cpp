@@ -1,0 +1,331 @@
+#include "audio/engine/StreamChannel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "audio/engine/ByteRing.h"
+#include "audio/engine/Decoder.h"
+#include "audio/engine/EncoderProcess.h"
+#include "audio/engine/HttpSource.h"
+#include "audio/engine/PlaylistUrl.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t kAheadFrames = kOutputRate / 2;        // decode about 0.5 s ahead of the output
+constexpr size_t kMaxQueuedFrames = kOutputRate * 4;    // hard cap of the PCM queue
+constexpr size_t kMaxPendingMeta = 256;
+constexpr int kMaxPlaylistHops = 3;
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+size_t bytesFor(int kbps, int ms) { return std::max<size_t>(8192, size_t(kbps) * 125 * size_t(std::max(ms, 100)) / 1000); }
+
+}  // namespace
+
+StreamChannel::StreamChannel() = default;
+
+StreamChannel::~StreamChannel() { shutdown(); }
+
+bool StreamChannel::open(const OpenOptions &o, int *error) {
+  timeoutMs_ = std::max(o.timeoutMs, 100);
+  std::string url = o.url;
+  for (int hop = 0;; ++hop) {
+    ring_ = std::make_shared<ByteRing>(bytesFor(128, o.bufferMs));
+    HttpOptions h;
+    h.url = url;
+    h.userAgent = o.userAgent;
+    h.proxy = o.proxy;
+    h.timeoutMs = timeoutMs_;
+    h.bufferMs = o.bufferMs;
+    h.detectPlaylists = o.followPlaylists && hop < kMaxPlaylistHops;
+    http_ = std::make_unique<HttpSource>(
+        ring_, h, [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); },
+        [this] { onDownloadEnd(); });
+    http_->start();
+    auto state = http_->waitReady();
+    if (state == HttpSource::State::Failed) {
+      *error = http_->errorCode() ? http_->errorCode() : BASS_ERROR_FILEOPEN;
+      http_->stop();
+      return false;
+    }
+    if (state != HttpSource::State::Playlist) break;
+    std::string next = firstStreamUrl(http_->playlistBody(), http_->effectiveUrl());
+    http_->stop();
+    if (next.empty()) {
+      *error = BASS_ERROR_FILEFORM;
+      return false;
+    }
+    url = next;
+  }
+
+  decoder_ = std::make_unique<Decoder>();
+  int probeError = 0;
+  if (!decoder_->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &probeError)) {
+    *error = probeTimedOut_ ? BASS_ERROR_TIMEOUT : probeError;
+    http_->stop();
+    return false;
+  }
+  probing_ = false;
+  if (http_->bitrateKbps() <= 0 && decoder_->bitRateKbps() > 0)
+    ring_->setCapacity(bytesFor(decoder_->bitRateKbps(), o.bufferMs));
+  std::string title;
+  {
+    std::lock_guard lk(m_);
+    wmaTags_ = decoder_->wmaTags();
+    if (decoder_->takeInbandTitle(&title) && meta_.empty()) meta_ = title;
+  }
+  decodeThread_ = std::thread([this] { decodeLoop(); });
+  return true;
+}
+
+int StreamChannel::readForDecoder(uint8_t *buf, int size) {
+  if (probing_) {
+    // Probing at creation: every wait for data is bounded by the time-out.
+    bool timedOut = false;
+    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(timeoutMs_), &timedOut);
+    if (n == 0 && timedOut) {
+      probeTimedOut_ = true;
+      return -1;
+    }
+    if (n == 0) return ring_->finished() ? 0 : -1;
+    return int(n);
+  }
+  for (;;) {
+    if (stopping_) return -1;
+    bool timedOut = false;
+    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(250), &timedOut);
+    if (n > 0) return int(n);
+    if (!timedOut) return ring_->finished() && !stopping_ ? 0 : -1;
+  }
+}
+
+void StreamChannel::shutdown() {
+  if (shutDown_.exchange(true)) return;
+  {
+    std::lock_guard lk(pcmM_);
+    stopping_ = true;
+  }
+  pcmCv_.notify_all();
+  if (ring_) ring_->close();
+  if (http_) http_->stop();
+  auto joinOrDetach = [](std::thread &t) {
+    if (!t.joinable()) return;
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  };
+  joinOrDetach(decodeThread_);
+  std::vector<std::thread> late;
+  {
+    std::lock_guard lk(m_);
+    late.swap(lateSyncThreads_);
+  }
+  for (auto &t : late) joinOrDetach(t);
+  stopEncoders();
+}
+
+void StreamChannel::play() {
+  playing_ = true;
+  pcmCv_.notify_all();
+}
+
+void StreamChannel::decodeLoop() {
+  std::vector<int16_t> pcm;
+  pcm.reserve(kOutputRate);
+  for (;;) {
+    {
+      std::unique_lock lk(pcmM_);
+      // The output wakes us as it drains; the timed wait covers a missed wake-up.
+      while (!stopping_ && !(playing_ && (pcm_.size() - pcmRead_) / 2 < kAheadFrames))
+        pcmCv_.wait_for(lk, std::chrono::milliseconds(20));
+      if (stopping_) return;
+    }
+    pcm.clear();
+    int64_t pos = -1;
+    bool more = decoder_->decodeNext(pcm, &pos);
+    if (stopping_) return;
+
+    // Titles whose audio starts at or before this packet become current.
+    uint64_t reached = pos >= 0 ? uint64_t(pos) : ring_->consumed();
+    std::vector<std::string> due;
+    {
+      std::lock_guard lk(m_);
+      auto it = pending_.begin();
+      while (it != pending_.end() && it->offset <= reached) due.push_back(std::move((it++)->text));
+      pending_.erase(pending_.begin(), it);
+    }
+    for (auto &t : due) applyMeta(t, false);
+    std::string inband;
+    if (decoder_->takeInbandTitle(&inband)) applyMeta(inband, decoder_->formatName() == "asf");
+
+    if (!pcm.empty()) {
+      size_t frames = pcm.size() / kOutputChannels;
+      {
+        std::lock_guard lk(encM_);
+        for (auto &e : encoders_) e->push(pcm.data(), frames);  // before volume; never blocks
+      }
+      std::lock_guard lk(pcmM_);
+      if (pcmRead_ > 0 && pcmRead_ >= pcm_.size() / 2) {
+        pcm_.erase(pcm_.begin(), pcm_.begin() + long(pcmRead_));
+        pcmRead_ = 0;
+      }
+      pcm_.insert(pcm_.end(), pcm.begin(), pcm.end());
+      size_t queued = (pcm_.size() - pcmRead_) / 2;
+      if (queued > kMaxQueuedFrames) pcmRead_ += (queued - kMaxQueuedFrames) * 2;
+    }
+    if (!more) return;  // the stream ended: the output plays out what is queued
+  }
+}
+
+void StreamChannel::render(float *out, size_t frames) {
+  float vol = std::clamp(volume_.load(), 0.0f, 1.0f) / 32768.0f;
+  int peakL = 0, peakR = 0;
+  {
+    std::lock_guard lk(pcmM_);
+    size_t avail = (pcm_.size() - pcmRead_) / 2;
+    size_t n = std::min(avail, frames);
+    const int16_t *s = pcm_.data() + pcmRead_;
+    for (size_t i = 0; i < n; ++i) {
+      int l = s[2 * i], r = s[2 * i + 1];
+      peakL = std::max(peakL, std::abs(l));
+      peakR = std::max(peakR, std::abs(r));
+      out[2 * i] += float(l) * vol;
+      out[2 * i + 1] += float(r) * vol;
+    }
+    pcmRead_ += n * 2;
+  }
+  pcmCv_.notify_one();
+  // The level is what is heard: after volume, 0..32768 per side.
+  float v = std::clamp(volume_.load(), 0.0f, 1.0f);
+  auto scale = [&](int p) { return uint32_t(std::min(32768.0f, std::round(float(p) * v))); };
+  level_ = scale(peakL) | (scale(peakR) << 16);
+  levelAtMs_ = nowMs();
+}
+
+DWORD StreamChannel::level() const {
+  if (nowMs() - levelAtMs_ > 100) return 0;  // nothing rendered lately
+  return level_;
+}
+
+QWORD StreamChannel::filePosition(DWORD mode) const {
+  switch (mode) {
+    case BASS_FILEPOS_CURRENT:
+      return ring_->consumed();
+    case BASS_FILEPOS_DOWNLOAD:
+      return ring_->written();
+    case BASS_FILEPOS_END:
+      // The buffer's size while the body streams; once it ended there is
+      // nothing more to wait for.
+      return downloadEnded_ ? QWORD(-1) : QWORD(ring_->capacity());
+    default:
+      return QWORD(-1);
+  }
+}
+
+const char *StreamChannel::tags(DWORD type) {
+  std::lock_guard lk(m_);
+  const std::string *src = nullptr;
+  switch (type) {
+    case BASS_TAG_META:
+      src = &meta_;
+      break;
+    case BASS_TAG_WMA:
+      src = &wmaTags_;
+      break;
+    case BASS_TAG_WMA_META:
+      src = &wmaMeta_;
+      break;
+    default:
+      return nullptr;
+  }
+  if (src->empty()) return nullptr;
+  std::string &out = returned_[type];
+  out = *src;
+  return out.c_str();
+}
+
+bool StreamChannel::addSync(HSYNC handle, DWORD type, SYNCPROC *proc, void *user) {
+  if (type != BASS_SYNC_META && type != BASS_SYNC_WMA_META && type != BASS_SYNC_DOWNLOAD) return false;
+  std::lock_guard lk(m_);
+  syncs_.push_back({handle, type, proc, user});
+  if (type == BASS_SYNC_DOWNLOAD && downloadEnded_ && proc) {
+    // The download ended before anyone listened: tell the new listener too.
+    lateSyncThreads_.emplace_back([this, handle, proc, user] {
+      if (!stopping_) proc(handle, handle_, 0, user);
+    });
+  }
+  return true;
+}
+
+void StreamChannel::fire(DWORD type) {
+  std::vector<Sync> targets;
+  {
+    std::lock_guard lk(m_);
+    for (auto &s : syncs_)
+      if (s.type == type && s.proc) targets.push_back(s);
+  }
+  for (auto &s : targets) {
+    if (stopping_) return;
+    s.proc(s.handle, handle_, 0, s.user);
+  }
+}
+
+void StreamChannel::applyMeta(const std::string &text, bool wma) {
+  {
+    std::lock_guard lk(m_);
+    if (text == meta_) return;
+    meta_ = text;
+    if (wma) {
+      std::string t = text;
+      if (t.rfind("StreamTitle='", 0) == 0 && t.size() >= 15) t = t.substr(13, t.size() - 15);
+      wmaMeta_ = "caption=" + t;
+    }
+  }
+  fire(BASS_SYNC_META);
+  if (wma) fire(BASS_SYNC_WMA_META);
+}
+
+void StreamChannel::onMeta(std::string text, uint64_t offset) {
+  bool now = false;
+  {
+    std::lock_guard lk(m_);
+    if (meta_.empty() && pending_.empty()) {
+      now = true;  // the first title of the stream is current at once
+    } else {
+      if (pending_.size() >= kMaxPendingMeta) pending_.erase(pending_.begin());
+      pending_.push_back({offset, std::move(text)});
+    }
+  }
+  if (now) applyMeta(text, false);
+}
+
+void StreamChannel::onDownloadEnd() {
+  {
+    std::lock_guard lk(m_);
+    downloadEnded_ = true;
+  }
+  fire(BASS_SYNC_DOWNLOAD);
+}
+
+void StreamChannel::addEncoder(std::shared_ptr<EncoderProcess> encoder) {
+  std::lock_guard lk(encM_);
+  encoders_.push_back(std::move(encoder));
+}
+
+void StreamChannel::stopEncoders() {
+  std::vector<std::shared_ptr<EncoderProcess>> all;
+  {
+    std::lock_guard lk(encM_);
+    all.swap(encoders_);
+  }
+  for (auto &e : all) e->finish();
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+// One URL stream: its download (HttpSource into the network buffer), its
+// decoder thread (FFmpeg, only while playing, about half a second ahead of
+// the output), its PCM queue read by the output, its tags, syncs and
+// attached encoders.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioApi.h"
+#include "audio/engine/Output.h"
+
+namespace engine {
+
+class ByteRing;
+class Decoder;
+class EncoderProcess;
+class HttpSource;
+
+struct OpenOptions {
+  std::string url;
+  std::string userAgent;
+  std::string proxy;  // empty = direct
+  int timeoutMs = 5000;
+  int bufferMs = 5000;
+  bool followPlaylists = true;
+};
+
+class StreamChannel : public OutputSource, public std::enable_shared_from_this<StreamChannel> {
+ public:
+  StreamChannel();
+  ~StreamChannel() override;
+
+  // Connects and probes; blocks until ready or failed (*error set).
+  bool open(const OpenOptions &options, int *error);
+  // Stops download, decoding and encoders; no callback runs once it returns.
+  void shutdown();
+
+  QWORD filePosition(DWORD mode) const;  // (QWORD)-1 for unknown END or mode
+  // Text for a tag type, or null. The pointer stays valid until the next call for the same type.
+  const char *tags(DWORD type);
+  bool addSync(HSYNC handle, DWORD type, SYNCPROC *proc, void *user);
+  void setHandle(DWORD h) { handle_ = h; }  // passed to sync callbacks as the channel
+  void setVolume(float v) { volume_ = v; }
+  void play();
+  bool playing() const { return playing_; }
+  DWORD level() const;
+
+  void addEncoder(std::shared_ptr<EncoderProcess> encoder);
+  void stopEncoders();  // finishes every encoder (bounded), outside any lock
+
+  void render(float *out, size_t frames) override;
+
+ private:
+  struct Sync {
+    HSYNC handle;
+    DWORD type;
+    SYNCPROC *proc;
+    void *user;
+  };
+  struct PendingMeta {
+    uint64_t offset;
+    std::string text;
+  };
+  void decodeLoop();
+  void onMeta(std::string text, uint64_t offset);
+  void onDownloadEnd();
+  void applyMeta(const std::string &text, bool wma);  // under no lock; fires syncs
+  void fire(DWORD type);
+  int readForDecoder(uint8_t *buf, int size);
+
+  std::shared_ptr<ByteRing> ring_;
+  std::unique_ptr<HttpSource> http_;
+  std::unique_ptr<Decoder> decoder_;
+  std::thread decodeThread_;
+  std::vector<std::thread> lateSyncThreads_;
+  int timeoutMs_ = 5000;
+  std::atomic<bool> probing_{true};
+  std::atomic<bool> probeTimedOut_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> shutDown_{false};
+  std::atomic<bool> playing_{false};
+  std::atomic<bool> downloadEnded_{false};
+  std::atomic<float> volume_{1.0f};
+  std::atomic<DWORD> handle_{0};
+
+  // PCM queue (interleaved stereo) between decoder and output.
+  mutable std::mutex pcmM_;
+  std::condition_variable pcmCv_;
+  std::vector<int16_t> pcm_;
+  size_t pcmRead_ = 0;
+  std::atomic<uint32_t> level_{0};
+  std::atomic<int64_t> levelAtMs_{0};
+
+  // Tags and syncs.
+  mutable std::mutex m_;
+  std::vector<Sync> syncs_;
+  std::vector<PendingMeta> pending_;
+  std::string meta_, wmaMeta_, wmaTags_;
+  std::map<DWORD, std::string> returned_;
+  bool metaSeenByDecoder_ = false;
+
+  std::mutex encM_;
+  std::vector<std::shared_ptr<EncoderProcess>> encoders_;
+};
+
+}  // namespace engine
