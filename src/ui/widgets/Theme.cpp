@@ -49,10 +49,13 @@ QTabWidget::pane { border: 1px solid #30353c; border-radius: 4px; top: -1px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1c1f23, stop:1 #121417); }
 QTabWidget > QWidget { background: transparent; }
 QTabBar { background: transparent; }
-QTabBar::tab { color: #9aa1a9; padding: 4px 10px; margin-right: 2px; border: 1px solid #30353c;
+QTabBar::tab { color: #9aa1a9; padding: 4px 6px; margin-right: 1px; border: 1px solid #30353c;
   border-bottom: none; border-top-left-radius: 5px; border-top-right-radius: 5px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a2e34, stop:1 #1a1d21); }
 QTabBar::tab:hover { color: #d6dade; }
+QTabBar QToolButton { color: #ced2d6; background: #24282d; border: 1px solid #3a4048; border-radius: 3px; }
+QTabBar QToolButton:hover { background: #30353c; }
+QTabBar::scroller { width: 18px; }
 QTabBar::tab:selected { color: #7dff6a;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #363b42, stop:1 #1c1f23); }
 
