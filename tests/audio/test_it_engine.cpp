@@ -173,3 +173,68 @@ TEST_F(StationTest, AacStationPlays) {
   BASS_ChannelPlay(h, 0);
   EXPECT_TRUE(waitUntil([&] { return BASS_ChannelGetLevel(h) > 0; }));
 }
+
+struct EncoderCase {
+  const char *name;
+  const char *commandLine;  // as the recorders write it, run in the encoder folder
+  const char *output;
+};
+
+class EncoderTest : public StationTest, public ::testing::WithParamInterface<EncoderCase> {};
+
+TEST_P(EncoderTest, WritesAFileOfThePlayedLengthAtFullLevelWhileMuted) {
+  const EncoderCase &c = GetParam();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("record track/Stätion")));
+  BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
+  engine.SetEncoderFolder(folder.path().toStdString());
+  LocalStation station;
+  ASSERT_TRUE(station.ok()) << station.error();
+  HSTREAM h = open(station.url());
+  ASSERT_NE(h, 0u);
+  BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);  // like the record stream
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  playFor(1.0);
+  std::u16string line = u16(c.commandLine);
+  HENCODE e = BASS_Encode_Start(h, line.c_str(), BASS_UNICODE | BASS_ENCODE_AUTOFREE, nullptr, nullptr);
+  ASSERT_NE(e, 0u) << "error " << BASS_ErrorGetCode();
+  auto start = std::chrono::steady_clock::now();
+  playFor(4.0);
+  ASSERT_TRUE(BASS_Encode_Stop(h));
+  double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string path = folder.filePath(QString::fromUtf8(c.output)).toStdString();
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path))) << path;
+  double duration = probeDuration(path);
+  EXPECT_NEAR(duration, played, 1.0) << path;
+  EXPECT_GT(peakDb(path), -10.0) << "recorded below the stream's level";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThreeEncoders, EncoderTest,
+    ::testing::Values(
+        EncoderCase{"lame", R"(lame.exe --silent -b 128 -p --noreplaygain - "record track\Stätion\T 1.mp3")",
+                    "record track/Stätion/T 1.mp3"},
+        EncoderCase{"flac", R"(flac.exe -s --ignore-chunk-sizes -5 - -o "record track\Stätion\T 1.flac")",
+                    "record track/Stätion/T 1.flac"},
+        EncoderCase{"oggenc", R"(oggenc2.exe -q 5 - -o "record track\Stätion\T 1.ogg")", "record track/Stätion/T 1.ogg"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StationTest, FreeingAStreamFinishesItsEncoderAndAMissingProgramFailsCleanly) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  engine.SetEncoderFolder(folder.path().toStdString());
+  LocalStation station;
+  ASSERT_TRUE(station.ok()) << station.error();
+  HSTREAM h = open(station.url());
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  std::u16string missing = u16("no-such-encoder.exe - out.mp3");
+  EXPECT_EQ(BASS_Encode_Start(h, missing.c_str(), BASS_UNICODE, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_CREATE);
+  std::u16string line = u16("lame.exe --silent -b 128 - free.mp3");
+  ASSERT_NE(BASS_Encode_Start(h, line.c_str(), BASS_UNICODE, nullptr, nullptr), 0u);
+  playFor(2.0);
+  ASSERT_TRUE(BASS_StreamFree(h));
+  EXPECT_NEAR(probeDuration(folder.filePath(QStringLiteral("free.mp3")).toStdString()), 2.0, 1.0);
+}
