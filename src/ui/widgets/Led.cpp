@@ -12,7 +12,6 @@ const QColor kOffColor(92, 14, 12);  // dark maroon
 }  // namespace
 
 Led::Led(QWidget* parent) : QWidget(parent), m_litColor(theme::ledRed()) {
-  setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void Led::setLitColor(const QColor& c) {

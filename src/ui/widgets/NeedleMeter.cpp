@@ -49,7 +49,7 @@ void NeedleMeter::setValue(int v) {
 NeedleMeter::Geometry NeedleMeter::geometry() const {
   Geometry g;
   const qreal w = width(), h = height();
-  g.pivot = QPointF(w / 2.0, h - qMax<qreal>(4.0, h * 0.06));
+  g.pivot = QPointF(w / 2.0, h + h * 0.04);  // just below the face, as on a real meter
   const qreal byWidth = (w / 2.0 - 10.0) / qSin(qDegreesToRadians(kHalfSweep));
   const qreal byHeight = g.pivot.y() - qMax<qreal>(24.0, h * 0.26);
   g.radius = qMax<qreal>(8.0, qMin(byWidth, byHeight));
