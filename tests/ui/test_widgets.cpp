@@ -328,3 +328,30 @@ TEST(Theme, ColoursAndFont) {
   EXPECT_EQ(theme::faceFont().pixelSize(), 11);
   EXPECT_FALSE(theme::styleSheet().isEmpty());
 }
+
+TEST(AllControls, PaintAtAnySizeAndWithOddText) {
+  // Odd sizes and odd text must never crash a paint or make it hang.
+  ScrollText scroll;
+  scroll.setLines({QString(100000, QLatin1Char('x')), QStringLiteral("line\r\nbreak\ttab")});
+  TrackBar flat(5, 5, 5);
+  CountdownClock countdown;
+  countdown.start(100 * 3600);
+  SmoothButton caption(QStringLiteral("\r\n\r\nADD TO FAVORITES AND MORE\r\n"));
+  GlassButton pill(GlassButton::Symbol::None);
+  pill.setText(QStringLiteral("SAVE"));
+  Led led;
+  NeedleMeter meter;
+  VolumeWheel wheel;
+  DigitalClock clock;
+  FacePanel full(FacePanel::Kind::Full), compact(FacePanel::Kind::Compact);
+  full.addBezel(QRect(-10, -10, 5000, 5000));
+  QList<QWidget*> all{&scroll, &flat, &countdown, &caption, &pill, &led, &meter, &wheel, &clock, &full, &compact};
+  for (QSize size : {QSize(0, 0), QSize(1, 1), QSize(7, 3), QSize(3, 40), QSize(300, 60)}) {
+    for (QWidget* w : all) {
+      w->resize(size);
+      w->grab();
+    }
+    scroll.advance();
+  }
+  EXPECT_EQ(countdown.text(), "100:00:00");
+}

@@ -79,7 +79,10 @@ void ScrollText::renderText() {
   if (m_text.isEmpty() || height() <= 0) return;
   const QFontMetrics fm(font());
   // Keep a pixmap to a sane size however long the text is.
-  const QString shown = fm.elidedText(m_text, Qt::ElideRight, 16000);
+  QString flat = m_text;
+  for (QChar& ch : flat)
+    if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char('\t')) ch = QLatin1Char(' ');
+  const QString shown = fm.elidedText(flat, Qt::ElideRight, 16000);
   m_textWidth = fm.horizontalAdvance(shown);
   const qreal dpr = devicePixelRatioF();
   m_rendered = QPixmap((QSizeF(m_textWidth + 2, height()) * dpr).toSize());
