@@ -117,7 +117,16 @@ void GlassButton::paintEvent(QPaintEvent*) {
   p.drawPath(shape(hl));
 
   // Symbol or text.
-  const QColor ink = enabled ? m_symbolColor : QColor(110, 114, 120);
+  // A checked button shows its symbol lit.
+  const QColor ink = !enabled ? QColor(110, 114, 120) : isChecked() ? theme::lime() : m_symbolColor;
+  if (isChecked() && enabled) {
+    QRadialGradient halo(body.center(), qMin(body.width(), body.height()) * 0.5);
+    halo.setColorAt(0.0, QColor(0, 255, 0, 60));
+    halo.setColorAt(1.0, QColor(0, 255, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawPath(shape(body));
+  }
   const qreal shift = down ? 0.6 : 0.0;
   if (m_symbol != Symbol::None) {
     const qreal s = ext * 0.42;
