@@ -81,6 +81,9 @@ class TZUNO_VORTAK : public QWidget {
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
   char ProxyBuffer[100] = {};
   HSTREAM PlayStream = 0, RecStream = 0;
+  // The streams whose syncs the last opening attached; events of any other
+  // stream (freed since) are dropped.
+  HSTREAM SyncedPlayStream = 0, SyncedRecStream = 0;
   bool IsWmaStream = false;
   QString ResumePlayback, ResumeStreamRecord, ResumeGroupRecord;
   static constexpr const char *UserAgent = "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US)";

@@ -27,19 +27,19 @@ void post(DWORD channel, void (*handler)(TZUNO_VORTAK *, DWORD)) {
 
 void PlayTitleSync(HSYNC, DWORD channel, DWORD, void *) {
   post(channel, [](TZUNO_VORTAK *w, DWORD ch) {
-    if (ch == w->PlayStream) w->PlayTitleChanged();
+    if (ch == w->SyncedPlayStream) w->PlayTitleChanged();
   });
 }
 
 void RecTitleSync(HSYNC, DWORD channel, DWORD, void *) {
   post(channel, [](TZUNO_VORTAK *w, DWORD ch) {
-    if (ch == w->RecStream) w->RecTitleChanged();
+    if (ch == w->SyncedRecStream) w->RecTitleChanged();
   });
 }
 
 void DownloadEndSync(HSYNC, DWORD channel, DWORD, void *) {
   post(channel, [](TZUNO_VORTAK *w, DWORD ch) {
-    if (ch == w->PlayStream) w->DownloadEnded();
+    if (ch == w->SyncedPlayStream) w->DownloadEnded();
   });
 }
 
@@ -93,6 +93,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
 
   // 1.-2. Forget the old station.
   IsWmaStream = false;
+  SyncedPlayStream = SyncedRecStream = 0;
   BASS_StreamFree(PlayStream);
   BASS_StreamFree(RecStream);
   BASS_Encode_Stop(RecStream);
@@ -178,6 +179,8 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   if (wmaTags && *wmaTags) IsWmaStream = true;
 
   // 10. Syncs.
+  SyncedPlayStream = PlayStream;
+  SyncedRecStream = RecStream;
   BASS_ChannelSetSync(PlayStream, IsWmaStream ? BASS_SYNC_WMA_META : BASS_SYNC_META, 0, PlayTitleSync, nullptr);
   BASS_ChannelSetSync(RecStream, BASS_SYNC_META, 0, RecTitleSync, nullptr);
   BASS_ChannelSetSync(PlayStream, BASS_SYNC_DOWNLOAD, 0, DownloadEndSync, nullptr);
