@@ -53,12 +53,25 @@ RowsView::RowsView(Rows* rows, QWidget* parent)
   setAcceptDrops(false);
 
   if (rows_) {
-    connect(rows_, &Rows::selectedChanged, this, [this](int row) { showSelected(row, true); });
+    // A selection set by the program is scrolled into sight; one that only
+    // shifted with its row (an insert, remove or move above it) is not: the
+    // view's contents shift as they would anyway, and scrolling would force
+    // a full relayout on every step of a drag through a long list.
+    connect(rows_, &Rows::selectedChanged, this, [this](int row) {
+      const bool shifted = row == shiftedTo_;
+      shiftedTo_ = -2;
+      showSelected(row, !shifted);
+    });
     const auto done = [this] {
       changing_ = false;
+      shiftedTo_ = rows_->selected();
       showSelected(rows_->selected(), false);
     };
-    connect(rows_, &Rows::reset, this, done);
+    // After a reset (new rows, a sort) the selected row is shown wherever it went.
+    connect(rows_, &Rows::reset, this, [this] {
+      changing_ = false;
+      showSelected(rows_->selected(), true);
+    });
     connect(rows_, &Rows::inserted, this, done);
     connect(rows_, &Rows::removed, this, done);
     connect(rows_, &Rows::moved, this, done);

@@ -44,5 +44,6 @@ class RowsView : public QListView {
   Rows* rows_;
   RowsModel* model_ = nullptr;
   bool syncing_ = false;   // the view is being set from the rows
-  bool changing_ = false;  // the rows are between an "about to" and its "done" signal
+  bool changing_ = false;
+  int shiftedTo_ = -2;     // selection as it stood right after the last row change  // the rows are between an "about to" and its "done" signal
 };
