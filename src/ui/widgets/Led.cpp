@@ -82,12 +82,12 @@ void Led::paintEvent(QPaintEvent*) {
   p.setBrush(body);
   p.drawEllipse(lens);
 
-  // Specular highlight on the upper part of the lens.
+  // Bright highlight on the upper part of the lens.
   const QRectF hl(lens.left() + lens.width() * 0.2, lens.top() + lens.height() * 0.06, lens.width() * 0.6,
                   lens.height() * 0.42);
-  QLinearGradient spec(hl.topLeft(), hl.bottomLeft());
-  spec.setColorAt(0.0, QColor(255, 255, 255, m_lit ? 200 : 120));
-  spec.setColorAt(1.0, QColor(255, 255, 255, 0));
-  p.setBrush(spec);
+  QLinearGradient shine(hl.topLeft(), hl.bottomLeft());
+  shine.setColorAt(0.0, QColor(255, 255, 255, m_lit ? 200 : 120));
+  shine.setColorAt(1.0, QColor(255, 255, 255, 0));
+  p.setBrush(shine);
   p.drawEllipse(hl);
 }
