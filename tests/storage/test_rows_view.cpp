@@ -157,3 +157,16 @@ TEST_F(RowsViewTest, DragReorderAsTheWindowDoesIt) {
   EXPECT_EQ(viewSelected(), 3);
   EXPECT_EQ(view.Tag, -1);
 }
+
+TEST(RowsViewLifetime, RowsMayGoBeforeTheView) {
+  auto* rows = new Rows;
+  rows->setItems({"a", "b"});
+  RowsView view(rows);
+  view.show();
+  rows->setSelected(1);
+  delete rows;
+  EXPECT_EQ(view.rows(), nullptr);
+  EXPECT_EQ(view.model()->rowCount(), 0);
+  view.selectionModel()->clearSelection();
+  view.viewport()->repaint();
+}

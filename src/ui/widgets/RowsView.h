@@ -4,6 +4,7 @@
 // The mouse signals carry the viewport's events after the view has handled
 // them (a press has already selected the row under the pointer).
 #include <QListView>
+#include <QPointer>
 
 #include "storage/Rows.h"
 
@@ -41,7 +42,7 @@ class RowsView : public QListView {
  private:
   void showSelected(int row, bool scroll);
 
-  Rows* rows_;
+  QPointer<Rows> rows_;  // the rows may go before the view (window members die before child widgets)
   RowsModel* model_ = nullptr;
   bool syncing_ = false;   // the view is being set from the rows
   bool changing_ = false;
