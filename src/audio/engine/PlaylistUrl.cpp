@@ -32,10 +32,12 @@ bool isHttpUrl(std::string_view s) {
   return true;
 }
 
-// scheme://host of a URL, and its path up to the last '/'.
+// An entry as an absolute http(s) URL: as it is, or relative to the playlist's own URL.
 std::string resolve(std::string_view ref, std::string_view base) {
   if (isHttpUrl(ref)) return std::string(ref);
-  if (base.empty() || !isHttpUrl(base) || ref.empty() || ref.find("://") != std::string_view::npos) return {};
+  if (base.empty() || !isHttpUrl(base) || ref.empty()) return {};
+  // Another scheme, a drive letter or a Windows path is no web address.
+  if (ref.find('\\') != std::string_view::npos || ref.substr(0, ref.find('/')).find(':') != std::string_view::npos) return {};
   size_t hostStart = base.find("//") + 2;
   size_t pathStart = base.find('/', hostStart);
   std::string_view origin = base.substr(0, pathStart);
