@@ -60,6 +60,30 @@ QLineEdit *edit(QWidget *p, const char *name, const QString &text, const QRect &
 }
 
 const QColor kRed(255, 0, 0);
+
+// Label looks by role; a label's own style sheet wins over the window's.
+void styleByRole(QWidget *root) {
+  const QList<QLabel *> labels = root->findChildren<QLabel *>();
+  for (QLabel *l : labels) {
+    const QString role = l->property("role").toString();
+    if (role == QLatin1String("logo"))
+      l->setStyleSheet(QStringLiteral("color:#3d8bff; font-weight:bold; font-style:italic; font-size:17px;"));
+    else if (role == QLatin1String("display"))
+      l->setStyleSheet(QStringLiteral("color:#00ff00; background:#000; font-weight:bold; font-size:13px; padding-left:4px;"));
+    else if (role == QLatin1String("title"))
+      l->setStyleSheet(QStringLiteral("color:#00ff00; background:#000; font-size:15px; padding:0 4px;"));
+    else if (role == QLatin1String("status"))
+      l->setStyleSheet(QStringLiteral("color:#ffd23c; background:transparent; font-weight:bold;"));
+    else if (role == QLatin1String("small"))
+      l->setStyleSheet(QStringLiteral("color:#9aa3ab; font-size:10px;"));
+    else if (role == QLatin1String("warning"))
+      l->setStyleSheet(QStringLiteral("color:#ff3b3b; font-weight:bold;"));
+    else if (role == QLatin1String("sleep"))
+      l->setStyleSheet(QStringLiteral("color:#ffd23c; font-size:15px;"));
+    else if (role == QLatin1String("art"))
+      l->setStyleSheet(QStringLiteral("color:#3d8bff; font-size:44px;"));
+  }
+}
 const QColor kGreen(0, 255, 0);
 
 }  // namespace
@@ -101,6 +125,7 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(par
   buildCompactBar();
   buildFullFace();
   buildSettingsPages();
+  styleByRole(this);
   wireHandlers();
 
   if (!appDir.isEmpty()) setApplicationFolderOverride(appDir);
@@ -190,7 +215,9 @@ void TZUNO_VORTAK::buildFullFace() {
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setProperty("role", "small");
 
-  // Station name and title display.
+  // Station name and title display, on a dark screen.
+  Panel2->addBezel(QRect(8, 176, 578, 86), 8);
+  Panel2->addBezel(QRect(8, 38, 578, 134), 8);
   VrLabel1 = label(p, "VrLabel1", QString(), QRect(12, 180, 570, 24));
   VrLabel1->setProperty("role", "display");
   VrScrollText1 = named(new ScrollText(p), "VrScrollText1", QRect(12, 206, 570, 34));
@@ -222,6 +249,7 @@ void TZUNO_VORTAK::buildFullFace() {
   AdvSmoothButton28 = smooth(p, "AdvSmoothButton28", QStringLiteral("REKLAMA"), QRect(486, 264, 96, 40));
 
   // Lists.
+  Panel2->addBezel(QRect(8, 310, 420, 330), 6);
   LMDListBox2 = named(new RowsView(&alllist, p), "LMDListBox2", QRect(12, 314, 412, 290));
   LMDListBox3 = named(new RowsView(&favlist, p), "LMDListBox3", QRect(12, 314, 412, 290));
   LMDListBox3->hide();
@@ -239,8 +267,8 @@ void TZUNO_VORTAK::buildFullFace() {
   AdvGlassButton4->hide();
   CurvyEdit1 = edit(p, "CurvyEdit1", QString(), QRect(12, 610, 300, 26));
   CurvyEdit1->setPlaceholderText(QStringLiteral("search"));
-  AdvGlassButton1 = glass(p, "AdvGlassButton1", GlassButton::Symbol::Forward, QRect(318, 610, 26, 26), "Next match");
-  AdvGlassButton2 = glass(p, "AdvGlassButton2", GlassButton::Symbol::Backward, QRect(348, 610, 26, 26), "Previous match");
+  AdvGlassButton1 = glass(p, "AdvGlassButton1", GlassButton::Symbol::ArrowDown, QRect(318, 610, 26, 26), "Next match");
+  AdvGlassButton2 = glass(p, "AdvGlassButton2", GlassButton::Symbol::ArrowUp, QRect(348, 610, 26, 26), "Previous match");
   AdvGlassButton18 = smooth(p, "AdvGlassButton18", QStringLiteral("SEARCH"), QRect(12, 610, 300, 26));
   AdvGlassButton18->hide();
 
@@ -275,11 +303,11 @@ void TZUNO_VORTAK::buildFullFace() {
       {nullptr, nullptr, {}, &AdvSmoothButton32, "AdvSmoothButton32", "ADD TO WAITING"},
       {nullptr, nullptr, {}, &AdvSmoothButton17, "AdvSmoothButton17", "ADD TO FAVORITES"},
   };
-  int y = 314;
+  int y = 312;
   for (const Row &r : rows) {
-    if (r.led) *r.led = led(p, r.ledName, QRect(434, y + 10, 14, 14), r.lit);
-    *r.button = smooth(p, r.buttonName, QString::fromLatin1(r.caption), QRect(452, y, 130, 34));
-    y += (r.button == &AdvSmoothButton13 || r.button == &AdvSmoothButton18) ? 46 : 37;
+    if (r.led) *r.led = led(p, r.ledName, QRect(434, y + 8, 14, 14), r.lit);
+    *r.button = smooth(p, r.buttonName, QString::fromLatin1(r.caption), QRect(452, y, 130, 30));
+    y += (r.button == &AdvSmoothButton13 || r.button == &AdvSmoothButton18) ? 42 : 34;
   }
   VrLed4 = led(p, "VrLed4", QRect(434, 653, 14, 14), kGreen);
   AdvSmoothButton3 = smooth(p, "AdvSmoothButton3", QStringLiteral("MOVE"), QRect(452, 644, 130, 32));
@@ -308,22 +336,25 @@ void TZUNO_VORTAK::buildSettingsPages() {
     Label36 = label(p, "Label36", QString(), QRect(210, 42, 190, 16));
     CheckBox10 = check(p, "CheckBox10", QString(), QRect(10, 66, 20, 20));
     Label57 = label(p, "Label57", QStringLiteral("SCROLL TEXT IN NAME TRACK AREA"), QRect(34, 66, 300, 20));
-    AdvSmoothButton20 = smooth(p, "AdvSmoothButton20", QStringLiteral("CLEAR \r\nRADIO LIST"), QRect(10, 94, 110, 38));
-    Label13 = label(p, "Label13", QStringLiteral("CLEAR RADIO LIST AND\r\n     INSERT ONE LINK"), QRect(124, 94, 80, 38));
-    AdvSmoothButton22 = smooth(p, "AdvSmoothButton22", QStringLiteral("SORT \r\nRADIO LIST"), QRect(206, 94, 110, 38));
-    Label14 = label(p, "Label14", QStringLiteral("SORT RADIO LIST AND\r\n     SAVE RADIO LIST"), QRect(320, 94, 84, 38));
-    AdvSmoothButton19 = smooth(p, "AdvSmoothButton19", QStringLiteral("IMPORT PLAYLIST"), QRect(10, 140, 110, 38));
-    Label15 = label(p, "Label15", QStringLiteral("ADD TO RADIO LIST PLAYLIST\r\nPLC, PLS, M3U, AIMPPL, ZUNO"), QRect(124, 140, 80, 38));
-    AdvSmoothButton21 = smooth(p, "AdvSmoothButton21", QStringLiteral("OPEN RECORD FOLDER"), QRect(206, 140, 110, 38));
-    Label16 = label(p, "Label16", QStringLiteral("OPEN FOLDER WITH RECORD\r\n      TRACK AND STREAM"), QRect(320, 140, 84, 38));
+    // Four maintenance buttons, each with its explanation beneath.
+    AdvSmoothButton20 = smooth(p, "AdvSmoothButton20", QStringLiteral("CLEAR \r\nRADIO LIST"), QRect(10, 92, 190, 34));
+    Label13 = label(p, "Label13", QStringLiteral("CLEAR RADIO LIST AND\r\n     INSERT ONE LINK"), QRect(10, 127, 190, 26));
+    AdvSmoothButton22 = smooth(p, "AdvSmoothButton22", QStringLiteral("SORT \r\nRADIO LIST"), QRect(206, 92, 190, 34));
+    Label14 = label(p, "Label14", QStringLiteral("SORT RADIO LIST AND\r\n     SAVE RADIO LIST"), QRect(206, 127, 190, 26));
+    AdvSmoothButton19 = smooth(p, "AdvSmoothButton19", QStringLiteral("IMPORT PLAYLIST"), QRect(10, 156, 190, 30));
+    Label15 = label(p, "Label15", QStringLiteral("ADD TO RADIO LIST PLAYLIST\r\nPLC, PLS, M3U, AIMPPL, ZUNO"), QRect(10, 187, 190, 26));
+    AdvSmoothButton21 = smooth(p, "AdvSmoothButton21", QStringLiteral("OPEN RECORD FOLDER"), QRect(206, 156, 190, 30));
+    Label16 = label(p, "Label16", QStringLiteral("OPEN FOLDER WITH RECORD\r\n      TRACK AND STREAM"), QRect(206, 187, 190, 26));
     for (QLabel *l : {Label13, Label14, Label15, Label16}) {
       l->setProperty("role", "small");
-      l->setWordWrap(true);
+      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      l->setContentsMargins(18, 0, 0, 0);
+      l->setText(l->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));  // a label breaks lines at LF
     }
-    AdvSmoothButton24 = smooth(p, "AdvSmoothButton24", QStringLiteral("CLEAR FAVORITES"), QRect(10, 188, 190, 30));
-    AdvSmoothButton25 = smooth(p, "AdvSmoothButton25", QStringLiteral("SORT  FAVORITES"), QRect(206, 188, 190, 30));
-    AdvSmoothButton26 = smooth(p, "AdvSmoothButton26", QStringLiteral("CLEAR WAITING"), QRect(10, 224, 190, 30));
-    AdvSmoothButton27 = smooth(p, "AdvSmoothButton27", QStringLiteral("SORT WAITING"), QRect(206, 224, 190, 30));
+    AdvSmoothButton24 = smooth(p, "AdvSmoothButton24", QStringLiteral("CLEAR FAVORITES"), QRect(10, 218, 190, 30));
+    AdvSmoothButton25 = smooth(p, "AdvSmoothButton25", QStringLiteral("SORT  FAVORITES"), QRect(206, 218, 190, 30));
+    AdvSmoothButton26 = smooth(p, "AdvSmoothButton26", QStringLiteral("CLEAR WAITING"), QRect(10, 254, 190, 30));
+    AdvSmoothButton27 = smooth(p, "AdvSmoothButton27", QStringLiteral("SORT WAITING"), QRect(206, 254, 190, 30));
     Panel3 = named(new QWidget(p), "Panel3", QRect(40, 90, 320, 110));
     Panel3->setProperty("role", "panel");
     Panel3->setAutoFillBackground(true);
