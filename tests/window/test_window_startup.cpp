@@ -362,3 +362,56 @@ TEST(RemoveEmptyFolders, RemovesOnlyBranchesWithoutFiles) {
   EXPECT_FALSE(QFileInfo::exists(root + "/C"));
   EXPECT_FALSE(RemoveEmptyFolders(dir.path() + "/missing"));
 }
+
+TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
+  WindowHarness h;
+  TZUNO_VORTAK &w = h.start();
+  for (int n = 1; n <= 11; ++n) {
+    w.ElRadioButton[n]->click();
+    for (int m = 1; m <= 11; ++m) EXPECT_EQ(w.ElRadioButton[m]->isChecked(), m == n) << n << " " << m;
+  }
+  QCheckBox *formats[] = {w.CheckBox12, w.CheckBox13, w.CheckBox14};
+  for (QCheckBox *chosen : formats) {
+    chosen->click();
+    for (QCheckBox *other : formats) EXPECT_EQ(other->isChecked(), other == chosen);
+  }
+  w.CheckBox14->click();  // clearing the chosen box leaves none
+  for (QCheckBox *other : formats) EXPECT_FALSE(other->isChecked());
+
+  // NO RECORD: checking stops the recorders, clearing warns.
+  w.Timer3->setEnabled(true);
+  w.Timer2->setEnabled(true);
+  w.Timer8->setEnabled(true);
+  w.StreamRecordSeconds = 12;
+  w.VrLed1->setLit(true);
+  w.CheckBox11->click();
+  EXPECT_FALSE(w.Timer3->isEnabled());
+  EXPECT_FALSE(w.Timer2->isEnabled());
+  EXPECT_FALSE(w.Timer8->isEnabled());
+  EXPECT_EQ(w.StreamRecordSeconds, 0);
+  EXPECT_FALSE(w.VrLed1->isLit());
+  EXPECT_TRUE(h.messages().isEmpty());
+  w.CheckBox11->click();
+  EXPECT_EQ(h.messages(), QStringList{QStringLiteral("В данном режиме возможно закрытие программы\r\n          "
+                                                     "из-за нестабильности трансляции")});
+
+  // Setting edits: only values of 1 and more change the timers.
+  w.CurvyEdit6->setText("0");
+  EXPECT_EQ(w.Timer3->interval(), 4000);
+  w.CurvyEdit6->setText("1500");
+  EXPECT_EQ(w.Timer3->interval(), 1500);
+  EXPECT_EQ(w.Timer6->interval(), 1700);
+  w.CurvyEdit5->setText("");
+  EXPECT_EQ(w.Timer4->interval(), 4000);
+  w.CurvyEdit5->setText("99999");  // past a 32-bit interval: held at the largest one
+  EXPECT_EQ(w.Timer4->interval(), 0x7FFFFFFF);
+
+  // The settings button shows the pages with fresh list counters.
+  w.AdvGlassButton7->click();
+  EXPECT_FALSE(w.panel6->isHidden());
+  EXPECT_EQ(w.Label3->text(), "RADIO LIST: 0 items.");
+  w.AdvSmoothButton9->click();  // a list button hides them again
+  EXPECT_TRUE(w.panel6->isHidden());
+  EXPECT_FALSE(w.LMDListBox3->isHidden());
+  EXPECT_TRUE(w.VrLed9->isLit());
+}
