@@ -399,3 +399,15 @@ TEST(OpenStation, OddUrlsFailCleanly) {
   ASSERT_EQ(made.size(), 8u);
   EXPECT_EQ(h.audio.stream(made[6])->url, "http://host/a%20b/%D0%A0%D0%B0%D0%B4%D0%B8%D0%BE");
 }
+
+TEST(OpenStation, ClosingTheWindowWhileConnectingEndsCleanly) {
+  Playing h;
+  TZUNO_VORTAK &w = h.w();
+  h.audio.createDelay = std::chrono::milliseconds(200);
+  QTimer::singleShot(50, &w, [&] { w.close(); });
+  w.LMDSpeedButton1Click();
+  EXPECT_TRUE(h.audio.logged("Free"));
+  for (HSTREAM s : h.created()) EXPECT_TRUE(h.audio.stream(s)->freed);
+  EXPECT_FALSE(h.audio.logged("ChannelPlay"));
+  EXPECT_EQ(h.readLines("zuno.ini").size(), 28) << "settings were written by the shut-down";
+}
