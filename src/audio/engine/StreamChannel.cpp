@@ -246,9 +246,14 @@ const char *StreamChannel::tags(DWORD type) {
       return nullptr;
   }
   if (src->empty()) return nullptr;
-  std::string &out = returned_[type];
-  out = *src;
-  return out.c_str();
+  // Texts handed out stay alive for a few more calls, so a reader on another
+  // thread (a sync callback) never holds a pointer that was just replaced.
+  auto &kept = returned_[type];
+  if (kept.empty() || kept.back() != *src) {
+    kept.push_back(*src);
+    if (kept.size() > 8) kept.pop_front();
+  }
+  return kept.back().c_str();
 }
 
 bool StreamChannel::addSync(HSYNC handle, DWORD type, SYNCPROC *proc, void *user) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,7 +104,7 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   std::vector<Sync> syncs_;
   std::vector<PendingMeta> pending_;
   std::string meta_, wmaMeta_, wmaTags_;
-  std::map<DWORD, std::string> returned_;
+  std::map<DWORD, std::deque<std::string>> returned_;
   bool metaSeenByDecoder_ = false;
 
   std::mutex encM_;
