@@ -1,5 +1,7 @@
 #include "audio/fake/FakeAudio.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <sstream>
 #include <thread>
@@ -20,40 +22,8 @@ T ok(T value) {
   return value;
 }
 
-void appendUtf8(std::string &out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // Zero-terminated UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string utf16ToUtf8(const char16_t *s) {
-  std::string out;
-  if (!s) return out;
-  for (size_t i = 0; s[i]; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    appendUtf8(out, c);
-  }
-  return out;
-}
+std::string utf16ToUtf8(const char16_t *s) { return s ? QString::fromUtf16(s).toStdString() : std::string(); }
 
 std::string text(const void *p, DWORD flags) {
   if (!p) return {};
