@@ -48,7 +48,7 @@ first_frame_ms() {
   echo "$best"
 }
 FF_FIRST=$(first_frame_ms)
-FF_FIRST_FAST=$(first_frame_ms -probesize 32768 -analyzeduration 300000)
+FF_FIRST_FAST=$(first_frame_ms -formatprobesize 32768 -probesize 32768 -analyzeduration 300000)
 
 awk -v cpu="$cpu_s" -v enc="$encoder_cpu_s" -v min="$audio_min" -v ff="$FF_CPU" -v rss="$peak_rss_mb" \
     -v first="$first_audio_ms" -v open="$open_ms" -v fffirst="$FF_FIRST" -v fast="$FF_FIRST_FAST" 'BEGIN {

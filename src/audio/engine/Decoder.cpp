@@ -88,7 +88,9 @@ bool Decoder::open(ReadFn read, int *error) {
   if (stream_ < 0) return false;
   AVCodecParameters *par = fmt_->streams[stream_]->codecpar;
   if (!supportedCodec(par->codec_id)) return false;
-  const AVCodec *dec = avcodec_find_decoder(par->codec_id);
+  // MP3: the fixed-point decoder gives 16-bit samples directly, which is all we output.
+  const AVCodec *dec = par->codec_id == AV_CODEC_ID_MP3 ? avcodec_find_decoder_by_name("mp3") : nullptr;
+  if (!dec) dec = avcodec_find_decoder(par->codec_id);
   if (!dec) return false;
   codec_ = avcodec_alloc_context3(dec);
   if (!codec_ || avcodec_parameters_to_context(codec_, par) < 0) return false;

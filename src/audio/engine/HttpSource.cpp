@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <pthread.h>
 #include <mutex>
 
 #include "audio/AudioApi.h"
@@ -71,7 +72,10 @@ HttpSource::~HttpSource() { stop(); }
 void HttpSource::start() {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   startedAt_ = lastData_ = std::chrono::steady_clock::now();
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "kes-download");
+    run();
+  });
 }
 
 void HttpSource::stop() {

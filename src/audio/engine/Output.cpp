@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 
 #include "audio/engine/Decoder.h"
 
@@ -58,10 +59,11 @@ void Output::remove(const OutputSource *source) {
 }
 
 void Output::mix(float *out, size_t frames) {
-  std::memset(out, 0, frames * kOutputChannels * sizeof(float));
+  if (out) std::memset(out, 0, frames * kOutputChannels * sizeof(float));
   std::lock_guard lk(m_);
   for (auto &s : sources_) s->render(out, frames);
-  for (size_t i = 0; i < frames * kOutputChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (out)
+    for (size_t i = 0; i < frames * kOutputChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 int Output::paCallback(const void *, void *out, unsigned long frames, const PaStreamCallbackTimeInfo *,
@@ -71,16 +73,17 @@ int Output::paCallback(const void *, void *out, unsigned long frames, const PaSt
 }
 
 void Output::runNullClock() {
-  // Consumes audio at real-time pace in 20 ms blocks, as a sound card would.
-  constexpr size_t kBlock = kOutputRate / 50;
-  std::vector<float> buf(kBlock * kOutputChannels);
+  // Consumes audio at real-time pace in 40 ms blocks, as a sound card would
+  // (levels still cover the last 20 ms of each block).
+  constexpr size_t kBlock = kOutputRate / 25;
+  pthread_setname_np(pthread_self(), "kes-null-out");
   auto next = std::chrono::steady_clock::now();
   while (!stop_) {
-    next += std::chrono::milliseconds(20);
+    next += std::chrono::milliseconds(40);
     auto now = std::chrono::steady_clock::now();
     if (next < now - std::chrono::milliseconds(200)) next = now;  // suspended: don't race to catch up
     std::this_thread::sleep_until(next);
-    mix(buf.data(), kBlock);
+    mix(nullptr, kBlock);  // nobody hears it: consume without mixing
   }
 }
 

@@ -15,8 +15,9 @@ namespace engine {
 class OutputSource {
  public:
   virtual ~OutputSource() = default;
-  // Adds `frames` stereo frames into out (interleaved float, -1..1). Runs on
-  // the output thread; must not block for long.
+  // Adds `frames` stereo frames into out (interleaved float, -1..1); with a
+  // null out (the null output) the frames are only consumed. Runs on the
+  // output thread; must not block for long.
   virtual void render(float *out, size_t frames) = 0;
 };
 
@@ -34,7 +35,7 @@ class Output {
 
  private:
   Output() = default;
-  void mix(float *out, size_t frames);
+  void mix(float *out, size_t frames);  // out null: consume only
   void runNullClock();
   static int paCallback(const void *, void *out, unsigned long frames, const ::PaStreamCallbackTimeInfo *,
                         unsigned long flags, void *self);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <pthread.h>
 
 #include "audio/engine/ByteRing.h"
 #include "audio/engine/Decoder.h"
@@ -14,7 +15,9 @@
 namespace engine {
 namespace {
 
-constexpr size_t kAheadFrames = kOutputRate / 2;        // decode about 0.5 s ahead of the output
+constexpr size_t kAheadFrames = kOutputRate / 2;        // decode about 0.5 s ahead of the output,
+constexpr size_t kRefillFrames = kOutputRate * 2 / 5;   // topping up once less than 0.4 s is left
+constexpr size_t kLevelFrames = kOutputRate / 50;      // 20 ms
 constexpr size_t kMaxQueuedFrames = kOutputRate * 4;    // hard cap of the PCM queue
 constexpr size_t kMaxPendingMeta = 256;
 constexpr int kMaxPlaylistHops = 3;
@@ -80,7 +83,10 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     wmaTags_ = decoder_->wmaTags();
     if (decoder_->takeInbandTitle(&title) && meta_.empty()) meta_ = title;
   }
-  decodeThread_ = std::thread([this] { decodeLoop(); });
+  decodeThread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "kes-decode");
+    decodeLoop();
+  });
   return true;
 }
 
@@ -142,9 +148,13 @@ void StreamChannel::decodeLoop() {
   for (;;) {
     {
       std::unique_lock lk(pcmM_);
-      // The output wakes us as it drains; the timed wait covers a missed wake-up.
-      while (!stopping_ && !(playing_ && (pcm_.size() - pcmRead_) / 2 < kAheadFrames))
-        pcmCv_.wait_for(lk, std::chrono::milliseconds(20));
+      auto queued = [&] { return (pcm_.size() - pcmRead_) / 2; };
+      if (!(playing_ && queued() < kAheadFrames)) {
+        // Full enough: sleep until the output has drained it below the refill mark
+        // (it wakes us then; the timed wait covers a missed wake-up).
+        while (!stopping_ && !(playing_ && queued() < kRefillFrames))
+          pcmCv_.wait_for(lk, std::chrono::milliseconds(100));
+      }
       if (stopping_) return;
     }
     pcm.clear();
@@ -187,21 +197,24 @@ void StreamChannel::decodeLoop() {
 void StreamChannel::render(float *out, size_t frames) {
   float vol = std::clamp(volume_.load(), 0.0f, 1.0f) / 32768.0f;
   int peakL = 0, peakR = 0;
+  bool wake;
   {
     std::lock_guard lk(pcmM_);
     size_t avail = (pcm_.size() - pcmRead_) / 2;
     size_t n = std::min(avail, frames);
     const int16_t *s = pcm_.data() + pcmRead_;
-    for (size_t i = 0; i < n; ++i) {
+    // The level covers the last 20 ms of what is taken.
+    for (size_t i = n > kLevelFrames ? n - kLevelFrames : 0; i < n; ++i) {
       int l = s[2 * i], r = s[2 * i + 1];
       peakL = std::max(peakL, std::abs(l));
       peakR = std::max(peakR, std::abs(r));
-      out[2 * i] += float(l) * vol;
-      out[2 * i + 1] += float(r) * vol;
     }
+    if (out && vol > 0.0f)
+      for (size_t i = 0; i < 2 * n; ++i) out[i] += float(s[i]) * vol;
     pcmRead_ += n * 2;
+    wake = avail - n < kRefillFrames;
   }
-  pcmCv_.notify_one();
+  if (wake) pcmCv_.notify_one();
   // The level is what is heard: after volume, 0..32768 per side.
   float v = std::clamp(volume_.load(), 0.0f, 1.0f);
   auto scale = [&](int p) { return uint32_t(std::min(32768.0f, std::round(float(p) * v))); };
