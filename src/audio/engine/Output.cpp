@@ -6,16 +6,43 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "audio/engine/Decoder.h"
 
 namespace engine {
 
+namespace {
+// PortAudio probes every host API it was built with (ALSA, JACK, OSS), and
+// those libraries print their complaints about absent servers and devices to
+// stderr. The probe's result is all we need, so its chatter is muted.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    if (std::getenv("KESTROVA_AUDIO_DEBUG")) return;
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
 std::unique_ptr<Output> Output::open(bool wantNull) {
   std::unique_ptr<Output> o(new Output());
   const char *env = std::getenv("KESTROVA_AUDIO");
   if (env && std::strcmp(env, "null") == 0) wantNull = true;
+  QuietStderr quiet;
   if (!wantNull && Pa_Initialize() == paNoError) {
     o->paInitialised_ = true;
     PaStream *s = nullptr;
