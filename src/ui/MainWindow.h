@@ -228,7 +228,11 @@ class TZUNO_VORTAK : public QWidget {
   void PlayTitleChanged();
   void RecTitleChanged();
   void LMDSpeedButton27Click();  // CODE
-  QString playingStationMode() const;
+  QString playingStationMode();
+  // The station list shown (radio list first), or null when neither is.
+  Rows *visibleStationList();
+  // The list the playing station was started from, or null.
+  Rows *playingStationList();
   bool trackRecordingExists(const QString &title) const;
 
   // ---- Recording ----------------------------------------------------------

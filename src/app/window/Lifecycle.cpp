@@ -104,8 +104,7 @@ void TZUNO_VORTAK::FormDestroy() {
   BASS_Free();
   // 3.-4. Settings and lists.
   writeSettings();
-  alllist.save(AppDir + "data/alllist.ini");
-  favlist.save(AppDir + "data/favlist.ini");
+  saveLists();
   reklamalist.save(AppDir + "data/reklama.ini");
   // 5. A track recording cut short: queue its title when it was to be kept,
   // and remove the partial file.

@@ -2,7 +2,6 @@
 // silent one the recorders use), the buffer wait, the syncs, the resume of
 // what ran before a lost connection; and the end of a download.
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
@@ -66,9 +65,12 @@ void waitProcessingEvents(Pred pred, int pollMs) {
   loop.exec();
 }
 
-// How long the download may stand still during the buffer wait before the
-// opening counts as failed (the server stopped sending).
-constexpr qint64 kStalledMs = 8000;
+// Lets the window process events for a while.
+void pauseProcessingEvents(int ms) {
+  QEventLoop pause;
+  QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+  pause.exec();
+}
 
 // The seven activity indicators: playing, and the track, group and stream
 // recording indicators of both faces.
@@ -136,10 +138,10 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   processEvents();
   if (superseded()) return;
 
-  // 8. Wait until more than three quarters of the buffer are filled.
-  QWORD lastDownload = 0;
-  qint64 lastProgressAt = QDateTime::currentMSecsSinceEpoch();
-  bool stalled = false;
+  // 8. Wait until more than three quarters of the buffer are filled. A
+  // server that stops sending ends the download after the network time-out,
+  // and the end position then reads -1, so the wait cannot hang; the download
+  // sync attached below arms the watchdog.
   for (;;) {
     const QWORD end = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_END);
     if (end == QWORD(-1)) break;
@@ -149,29 +151,13 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
     // An end of 0 gives no share to wait for: the buffer is taken as ready.
     const qint64 share = end32 == 0 ? 100 : (static_cast<qint64>(download - current) * 100) / static_cast<qint64>(end32);
 
-    bool first = true;
-    waitProcessingEvents([&] { return !std::exchange(first, false) || superseded(); }, 20);
+    pauseProcessingEvents(20);
     if (superseded()) return;
 
     VrLabel1->setText(QString::asprintf("buffering... %d%%", static_cast<int>(share)));
     LMDListBox2->Tag = -1;
     LMDListBox3->Tag = -1;
     if (static_cast<quint32>(share) > 75) break;
-
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (download != lastDownload) {
-      lastDownload = download;
-      lastProgressAt = now;
-    } else if (now - lastProgressAt > kStalledMs) {
-      stalled = true;
-      break;
-    }
-  }
-  if (stalled) {
-    // The server stopped sending before the buffer filled: a failed opening,
-    // which the reconnect watchdog retries.
-    notPlaying(this);
-    return;
   }
 
   // 9. WMA stations carry their header tags as a list of texts.
@@ -205,7 +191,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   if (ResumeGroupRecord == QLatin1String("on")) LMDSpeedButton19Click();
 
   // 15. Station name, cleaned like a title.
-  Rows *visible = !LMDListBox2->isHidden() ? &alllist : !LMDListBox3->isHidden() ? &favlist : nullptr;
+  Rows *visible = visibleStationList();
   if (visible && visible->selected() >= 0)
     VrLabel1->setText(CleanTitleText(visible->field(visible->selected(), 0)));
 

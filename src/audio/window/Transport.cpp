@@ -22,18 +22,6 @@ QByteArray stationUrlBytes(const QString &field) {
   return codepage::fromUnicode(text);
 }
 
-Rows *visibleStationList(TZUNO_VORTAK *w, RowsView **view = nullptr) {
-  if (!w->LMDListBox2->isHidden()) {
-    if (view) *view = w->LMDListBox2;
-    return &w->alllist;
-  }
-  if (!w->LMDListBox3->isHidden()) {
-    if (view) *view = w->LMDListBox3;
-    return &w->favlist;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void TZUNO_VORTAK::stopLevelMeters() {
@@ -68,7 +56,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
   }
 
   // 7. Open the selected station.
-  Rows *list = visibleStationList(this);
+  Rows *list = visibleStationList();
   if (!list || list->selected() < 0) return;
   const QByteArray url = stationUrlBytes(list->field(list->selected(), 1));
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
@@ -105,7 +93,7 @@ static void stepStation(TZUNO_VORTAK *w, int step) {
     w->AdvSmoothMessageDialog1.show(kRefusal);
     return;
   }
-  Rows *list = visibleStationList(w);
+  Rows *list = w->visibleStationList();
   if (!list) return;
   const int selected = list->selected();
   if (step < 0 && selected < 1) return;

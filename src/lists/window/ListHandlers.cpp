@@ -6,13 +6,10 @@
 namespace {
 
 void closeEditPanel(TZUNO_VORTAK *w) {
-  for (QWidget *c : {static_cast<QWidget *>(w->LMDLabel6), static_cast<QWidget *>(w->CurvyEdit3),
-                     static_cast<QWidget *>(w->LMDLabel7), static_cast<QWidget *>(w->CurvyEdit4),
-                     static_cast<QWidget *>(w->AdvGlassButton4)})
+  for (QWidget *c : std::initializer_list<QWidget *>{w->LMDLabel6, w->CurvyEdit3, w->LMDLabel7, w->CurvyEdit4,
+                                                     w->AdvGlassButton4})
     c->hide();
-  for (QWidget *c : {static_cast<QWidget *>(w->CurvyEdit1), static_cast<QWidget *>(w->AdvGlassButton1),
-                     static_cast<QWidget *>(w->AdvGlassButton2)})
-    c->show();
+  for (QWidget *c : std::initializer_list<QWidget *>{w->CurvyEdit1, w->AdvGlassButton1, w->AdvGlassButton2}) c->show();
 }
 
 void makeStationListCurrent(TZUNO_VORTAK *w, bool radio) {

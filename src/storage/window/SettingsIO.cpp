@@ -57,10 +57,10 @@ void TZUNO_VORTAK::writeSettings() {
 void TZUNO_VORTAK::setWindowTopLeft(int top, int left) {
   // A position off every screen (a monitor since unplugged) would leave the
   // window out of reach: such a window comes back to the primary screen.
-  QRect frame(left, top, width(), height());
+  const QRect dragStrip(left, top, width(), 40);
   bool onScreen = false;
   for (QScreen *s : QGuiApplication::screens())
-    if (s->availableGeometry().intersects(frame.adjusted(0, 0, 0, -height() + 40))) onScreen = true;
+    if (s->availableGeometry().intersects(dragStrip)) onScreen = true;
   if (!onScreen && QGuiApplication::primaryScreen()) {
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     left = a.left() + qMax(0, (a.width() - width()) / 2);

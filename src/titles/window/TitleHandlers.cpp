@@ -18,23 +18,29 @@ SplitTag ReadStreamTitle(HSTREAM stream, bool wma, Rows &memory) {
   return split;
 }
 
-Rows *playingList(TZUNO_VORTAK *w) {
-  if (w->PlayingList == 1) return &w->alllist;
-  if (w->PlayingList == 2) return &w->favlist;
+}  // namespace
+
+Rows *TZUNO_VORTAK::playingStationList() {
+  if (PlayingList == 1) return &alllist;
+  if (PlayingList == 2) return &favlist;
   return nullptr;
 }
 
-}  // namespace
+Rows *TZUNO_VORTAK::visibleStationList() {
+  if (!LMDListBox2->isHidden()) return &alllist;
+  if (!LMDListBox3->isHidden()) return &favlist;
+  return nullptr;
+}
 
-QString TZUNO_VORTAK::playingStationMode() const {
-  const Rows *list = PlayingList == 1 ? &alllist : PlayingList == 2 ? &favlist : nullptr;
+QString TZUNO_VORTAK::playingStationMode() {
+  const Rows *list = playingStationList();
   return list ? list->field(PlayingRow, 4) : QString();
 }
 
 // Decodes a raw title in the playing station's text mode, which it also
 // copies into TextMode; without a playing list the raw title stays as it is.
 static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
-  if (!playingList(w)) return raw;
+  if (!w->playingStationList()) return raw;
   const QString mode = w->playingStationMode();
   const QString decoded = DecodeTitleText(raw, mode);
   w->TextMode = mode;
@@ -167,7 +173,7 @@ void TZUNO_VORTAK::LMDSpeedButton27Click() {
     return;
   }
   VrScrollText1->setLines({title});
-  if (Rows *list = playingList(this); list && PlayingRow >= 0 && PlayingRow < list->count())
+  if (Rows *list = playingStationList(); list && PlayingRow >= 0 && PlayingRow < list->count())
     list->setField(PlayingRow, 4, mode);
   TextMode = mode;
   saveLists();
