@@ -5,7 +5,7 @@
 #include "app/AppServices.h"
 #include "app/ShutdownSignals.h"
 #include "audio/engine/RealAudioEngine.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 int main(int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a dying encoder must not take the program with it

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "audio/fake/FakeAudio.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 class WindowHarness {
  public:

@@ -8,7 +8,7 @@
 #include "LocalStation.h"
 #include "audio/engine/RealAudioEngine.h"
 #include "storage/TextFile.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 

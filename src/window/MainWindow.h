@@ -1,7 +1,33 @@
 #pragma once
-// The one window of the program. Its controls keep the names the behaviour
-// is written against; its handlers are defined beside the subsystem they
-// belong to (src/app/window, src/audio/window, src/titles/window, ...).
+// The one window of the program, TZUNO_VORTAK. Its controls keep the names
+// the behaviour is written against. Only src/window and src/app include this
+// header; the subsystems below it (audio, titles, recording, lists, storage)
+// never do, and the handlers here call their widget-free code and show the
+// result.
+//
+// Where each handler is defined (all in src/window/):
+//   Build.cpp      the controls, their places and looks, wiring to handlers,
+//                  instance(), closeEvent
+//   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError
+//   Settings.cpp   writeSettings, applySettings, setWindowTopLeft, saveLists,
+//                  the counter captions (showPlayCount ...)
+//   Opening.cpp    OpenStation, DownloadEnded, the audio sync callbacks
+//   Transport.cpp  Play, stop/play, previous/next, volume wheel and bar,
+//                  level meters (Timer1), stream LED blink (Timer2), advert
+//                  volume (Timer6)
+//   Titles.cpp     PlayTitleChanged, RecTitleChanged, CODE, which station
+//                  list is shown or playing
+//   Recording.cpp  RECORD TRACK/GROUP/STREAM, Timer3, Timer8, NO RECORD,
+//                  format boxes and encoder settings, QueueTitle,
+//                  DiscardInterruptedTrack
+//   Lists.cpp      list switching, the list settings page, find, edit, move,
+//                  delete, favourites, waiting, clear and sort
+//   Import.cpp     IMPORT PLAYLIST
+//   Adverts.cpp    REKLAMA and the advert list page
+//   Watchdog.cpp   reconnect watchdog (Timer5), sleep timer (Timer4, Timer7),
+//                  EXTREME RELOAD, proxy choice, the setting edits' intervals
+//   WebSearch.cpp  SEARCH, OPEN RECORD FOLDER, OPEN SITE, OPEN TUTORIAL
+//   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +41,7 @@
 #include "app/AppServices.h"
 #include "audio/AudioApi.h"
 #include "storage/Rows.h"
+#include "ui/ClickLabel.h"
 #include "ui/IntervalTimer.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/CountdownClock.h"
@@ -30,20 +57,6 @@
 #include "ui/widgets/VolumeWheel.h"
 
 class QMouseEvent;
-
-// A label that reports clicks and mouse presses (pictures, drag labels).
-class ClickLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-  void mouseDown(QMouseEvent *);
-
- protected:
-  void mousePressEvent(QMouseEvent *e) override;
-  void mouseReleaseEvent(QMouseEvent *e) override;
-};
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -218,6 +231,8 @@ class TZUNO_VORTAK : public QWidget {
   void LMDSpeedButton10Click();  // previous station
   void LMDSpeedButton11Click();  // next station
   void VrWheel1Change();
+  // The audible stream's volume the wheel asks for (wheel 10..110 -> 0..1).
+  float wheelVolume() const;
   void AdvTrackBar8Change();
   void Timer1Timer();
   void Timer2Timer();
@@ -229,6 +244,11 @@ class TZUNO_VORTAK : public QWidget {
   void RecTitleChanged();
   void LMDSpeedButton27Click();  // CODE
   QString playingStationMode();
+  // 1 while the radio list view shows, else 2 while the favourites show,
+  // else 0. A station plays from the list shown.
+  int shownStationList() const;
+  // The radio list for 1, the favourites for 2, else null.
+  Rows *stationList(int number);
   // The station list shown (radio list first), or null when neither is.
   Rows *visibleStationList();
   // The list the playing station was started from, or null.
@@ -254,6 +274,11 @@ class TZUNO_VORTAK : public QWidget {
   void saveWaitingList();
 
   // ---- Lists ----------------------------------------------------------------
+  // The radio list (radio) or the favourites becomes the list shown, with its
+  // caption colours and LEDs; the waiting view closes.
+  void showStationListView(bool radio);
+  // The waiting view opens over the current station list.
+  void showWaitingView();
   void LMDListBox2Click();
   void LMDListBox2MouseDown(QMouseEvent *);
   void LMDListBox2MouseMove(QMouseEvent *);
@@ -323,6 +348,10 @@ class TZUNO_VORTAK : public QWidget {
   void writeSettings();
   void applySettings();
   void saveLists();
+  // The counters as their labels show them: "PLAY TRACK: 12" ...
+  void showPlayCount();
+  void showRecTrackCount();
+  void showRecStreamCount();
 
   // Processes pending window events once (the buffer wait and the opening).
   void processEvents();

@@ -1,9 +1,10 @@
 // Record settings and the pieces of the recorders the rest of the window uses.
 #include <QFile>
 
+#include "lists/RowSearch.h"
 #include "recording/OutputNames.h"
 #include "storage/Placeholders.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 void TZUNO_VORTAK::CheckBox11Click() {
   if (CheckBox11->isChecked()) {
@@ -58,14 +59,9 @@ QString TZUNO_VORTAK::trackFilePath(const QString &title, int format) const {
 void TZUNO_VORTAK::saveWaitingList() { waitlist.save(AppDir + "data/waiting.ini"); }
 
 void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued) {
-  const QString wanted = title.toLower();
-  for (int i = 0; i < waitlist.count(); ++i) {
-    if (waitlist.field(i, 0).toLower() == wanted) {
-      if (wasQueued) *wasQueued = true;
-      return;
-    }
-  }
-  if (wasQueued) *wasQueued = false;
+  const bool queued = firstRowNamed(waitlist, title) >= 0;
+  if (wasQueued) *wasQueued = queued;
+  if (queued) return;
   waitlist.add(title);
   for (int i = waitlist.count() - 1; i >= 0; --i) {
     if (waitlist.text(i) == placeholder::waiting) {

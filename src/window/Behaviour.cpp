@@ -2,7 +2,7 @@
 // scrolling or static title.
 #include <QWindow>
 
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 void startDrag(QWidget *w) {

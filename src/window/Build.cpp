@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
 namespace {
@@ -88,15 +88,6 @@ const QColor kGreen(0, 255, 0);
 
 }  // namespace
 
-void ClickLabel::mousePressEvent(QMouseEvent *e) {
-  emit mouseDown(e);
-  QLabel::mousePressEvent(e);
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent *e) {
-  if (rect().contains(e->position().toPoint())) emit clicked();
-  QLabel::mouseReleaseEvent(e);
-}
 
 TZUNO_VORTAK *TZUNO_VORTAK::instance() { return g_window.load(); }
 

@@ -1,6 +1,6 @@
-// The list views: switching between them, the settings pages, and editing.
+// The list views: switching between them, the list settings page, and editing.
 #include "storage/Placeholders.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
 namespace {
@@ -12,33 +12,45 @@ void closeEditPanel(TZUNO_VORTAK *w) {
   for (QWidget *c : std::initializer_list<QWidget *>{w->CurvyEdit1, w->AdvGlassButton1, w->AdvGlassButton2}) c->show();
 }
 
+// RADIO LIST and FAVORITES: the list becomes current and shows; the
+// settings page, the waiting view and the edit panel close.
 void makeStationListCurrent(TZUNO_VORTAK *w, bool radio) {
   w->panel6->hide();
-  (radio ? w->LMDListBox2 : w->LMDListBox3)->show();
-  (radio ? w->LMDListBox3 : w->LMDListBox2)->hide();
-  w->LMDListBox6->hide();
+  w->showStationListView(radio);
   w->AdvGlassButton18->hide();
-  w->AdvSmoothButton8->setCaptionColor(radio ? theme::green() : theme::grey());
-  w->AdvSmoothButton9->setCaptionColor(radio ? theme::grey() : theme::green());
   closeEditPanel(w);
-  w->VrLed10->setLit(radio);
-  w->VrLed9->setLit(!radio);
   for (Led *l : {w->VrLed12, w->VrLed7, w->VrLed8}) l->setLit(false);
 }
 
 }  // namespace
+
+void TZUNO_VORTAK::showStationListView(bool radio) {
+  (radio ? LMDListBox2 : LMDListBox3)->show();
+  (radio ? LMDListBox3 : LMDListBox2)->hide();
+  LMDListBox6->hide();
+  AdvSmoothButton8->setCaptionColor(radio ? theme::green() : theme::grey());
+  AdvSmoothButton9->setCaptionColor(radio ? theme::grey() : theme::green());
+  VrLed10->setLit(radio);
+  VrLed9->setLit(!radio);
+}
+
+void TZUNO_VORTAK::showWaitingView() {
+  AdvGlassButton18->show();
+  LMDListBox6->show();
+  LMDListBox6->raise();
+  VrLed12->setLit(true);
+  VrLed10->setLit(false);
+  VrLed9->setLit(false);
+}
 
 void TZUNO_VORTAK::LMDSpeedButton13Click() { makeStationListCurrent(this, true); }
 void TZUNO_VORTAK::LMDSpeedButton14Click() { makeStationListCurrent(this, false); }
 
 void TZUNO_VORTAK::AdvSmoothButton10Click() {
   panel6->hide();
-  AdvGlassButton18->show();
-  LMDListBox6->show();
-  LMDListBox6->raise();
+  showWaitingView();
   closeEditPanel(this);
-  VrLed12->setLit(true);
-  for (Led *l : {VrLed10, VrLed9, VrLed7, VrLed8}) l->setLit(false);
+  for (Led *l : {VrLed7, VrLed8}) l->setLit(false);
 }
 
 void TZUNO_VORTAK::AdvGlassButton7Click() {
@@ -73,11 +85,7 @@ void TZUNO_VORTAK::LMDSpeedButton20Click() {}
 void TZUNO_VORTAK::CheckBox1Click() {}
 void TZUNO_VORTAK::AdvSmoothButton20Click() {}
 void TZUNO_VORTAK::AdvSmoothButton22Click() {}
-void TZUNO_VORTAK::AdvSmoothButton19Click() {}
 void TZUNO_VORTAK::AdvSmoothButton24Click() {}
 void TZUNO_VORTAK::AdvSmoothButton25Click() {}
 void TZUNO_VORTAK::AdvSmoothButton26Click() {}
 void TZUNO_VORTAK::AdvSmoothButton27Click() {}
-void TZUNO_VORTAK::AdvSmoothButton28Click() {}
-void TZUNO_VORTAK::AdvSmoothButton30Click() {}
-void TZUNO_VORTAK::AdvSmoothButton31Click() {}

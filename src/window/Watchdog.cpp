@@ -1,6 +1,6 @@
 // Reconnect watchdog, sleep timer, proxy choice, and the setting edits that
 // time them.
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 // The value of a digits-only setting edit, or 0 when it holds none.

@@ -2,7 +2,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 void TZUNO_VORTAK::AdvSmoothButton21Click() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(AppDir));

@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "storage/CodePage.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 
 const QString kRefusal = QStringLiteral("Идет запись трека. Пожалуйста дождитесь окончания трека.");
-
-float wheelVolume(const VolumeWheel *wheel) { return (wheel->position() - 10) / 100.0f; }
 
 // The station URL as the audio engine takes it: 8-bit text. A URL typed with
 // spaces or non-ASCII letters is percent-encoded as a browser would, so it
@@ -31,7 +29,8 @@ void TZUNO_VORTAK::stopLevelMeters() {
 }
 
 void TZUNO_VORTAK::LMDSpeedButton1Click() {
-  // 1.-3.
+  // 1.-3. Not while the list is being reordered, nor while a kept track
+  // records; the meters rest during the opening.
   if (CheckBox1->isChecked()) return;
   if (SavingTrack) {
     AdvSmoothMessageDialog1.show(kRefusal);
@@ -43,16 +42,14 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
   if (VrLed7->isLit()) LMDSpeedButton15Click();
   if (VrLed8->isLit()) LMDSpeedButton16Click();
 
-  // 5.-6.
+  // 5.-6. Heard again, titles read as sent, and the list shown is the one
+  // the station plays from.
   PlayState = QStringLiteral("play");
   TextMode = QStringLiteral("original");
   VrLed11->setLit(false);
-  if (!LMDListBox2->isHidden()) {
-    PlayingList = 1;
-    PlayingRow = alllist.selected();
-  } else if (!LMDListBox3->isHidden()) {
-    PlayingList = 2;
-    PlayingRow = favlist.selected();
+  if (const int shown = shownStationList()) {
+    PlayingList = shown;
+    PlayingRow = stationList(shown)->selected();
   }
 
   // 7. Open the selected station.
@@ -73,7 +70,7 @@ void TZUNO_VORTAK::LMDSpeedButton2Click() {
   if (PlayStream == 0) return;
   if (CheckBox1->isChecked()) return;
   if (!VrLed11->isLit()) {
-    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume(VrWheel1));
+    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
     PlayState = QStringLiteral("play");
     VrLed11->setLit(true);
     Timer1->setEnabled(true);
@@ -106,13 +103,15 @@ static void stepStation(TZUNO_VORTAK *w, int step) {
 void TZUNO_VORTAK::LMDSpeedButton10Click() { stepStation(this, -1); }
 void TZUNO_VORTAK::LMDSpeedButton11Click() { stepStation(this, +1); }
 
+float TZUNO_VORTAK::wheelVolume() const { return (VrWheel1->position() - 10) / 100.0f; }
+
 void TZUNO_VORTAK::VrWheel1Change() {
   const int p = VrWheel1->position();
   if (p < 10 || p > 110) {
     VrWheel1->setPosition(p < 10 ? 10 : 110);  // runs this handler again with the clamped value
     return;
   }
-  if (PlayState == QLatin1String("play")) BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume(VrWheel1));
+  if (PlayState == QLatin1String("play")) BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   AdvTrackBar8->setPosition(p - 10);
 }
 
@@ -135,7 +134,7 @@ void TZUNO_VORTAK::Timer6Timer() {
     if (AdvertPlaying)
       BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, AdvTrackBar1->position() / 100.0f);
     else
-      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume(VrWheel1));
+      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   }
   Timer6->setEnabled(false);
 }

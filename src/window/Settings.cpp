@@ -4,8 +4,7 @@
 #include <QScreen>
 
 #include "storage/SettingsFile.h"
-#include "ui/MainWindow.h"
-#include "ui/widgets/Theme.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -99,9 +98,9 @@ void TZUNO_VORTAK::applySettings() {
     const auto sites = siteBoxes(this);
     for (int i = 0; i < 8; ++i)
       if (r.sites[i]) sites[i]->setChecked(*r.sites[i]);
-    Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount));
-    Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(RecTrackCount));
-    Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+    showPlayCount();
+    showRecTrackCount();
+    showRecStreamCount();
     Label34->show();
     Label35->show();
     Label36->show();
@@ -119,31 +118,21 @@ void TZUNO_VORTAK::applySettings() {
     if (r.oggComp) AdvTrackBar3->setPosition(*r.oggComp);
   }
 
-  // 6. The active list, each row on its own.
-  if (r.active1 == QLatin1String("alllist")) {
-    LMDListBox2->show();
-    LMDListBox3->hide();
-    LMDListBox6->hide();
-    AdvSmoothButton8->setCaptionColor(theme::green());
-    AdvSmoothButton9->setCaptionColor(theme::grey());
-    VrLed10->setLit(true);
-  }
-  if (r.active2 == QLatin1String("favlist")) {
-    VrLed9->setLit(true);
-    AdvSmoothButton8->setCaptionColor(theme::grey());
-    AdvSmoothButton9->setCaptionColor(theme::green());
-    LMDListBox2->hide();
-    LMDListBox3->show();
-    LMDListBox6->hide();
-  }
-  if (r.active3 == QLatin1String("reclist")) {
-    VrLed12->setLit(true);
-    VrLed9->setLit(false);
-    VrLed10->setLit(false);
-    LMDListBox6->show();
-    LMDListBox6->raise();
-    AdvGlassButton18->show();
-  }
+  // 6. The active list, each row on its own; the waiting view lies over
+  // the station list.
+  if (r.active1 == QLatin1String("alllist")) showStationListView(true);
+  if (r.active2 == QLatin1String("favlist")) showStationListView(false);
+  if (r.active3 == QLatin1String("reclist")) showWaitingView();
+}
+
+void TZUNO_VORTAK::showPlayCount() { Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount)); }
+
+void TZUNO_VORTAK::showRecTrackCount() {
+  Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(RecTrackCount));
+}
+
+void TZUNO_VORTAK::showRecStreamCount() {
+  Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
 }
 
 void TZUNO_VORTAK::saveLists() {

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "storage/Placeholders.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ void TZUNO_VORTAK::FormCreate() {
   // 6. Version label.
   Label20->setText(QStringLiteral("ZUNO v") + GetAppVersion());
 
-  // 7. The active list.
-  if (!LMDListBox2->isHidden()) PlayingList = 1;
-  if (!LMDListBox3->isHidden()) PlayingList = 2;
-  if (!LMDListBox2->isHidden()) PlayingRow = alllist.selected();
-  if (!LMDListBox3->isHidden()) PlayingRow = favlist.selected();
+  // 7. The list shown is the one a station plays from.
+  if (const int shown = shownStationList()) {
+    PlayingList = shown;
+    PlayingRow = stationList(shown)->selected();
+  }
 
   // 8. The playlist dialog starts in the application folder.
   OpenDialog1.InitialDir = AppDir;

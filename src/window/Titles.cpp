@@ -1,12 +1,13 @@
 // What runs when a stream's title changes, and the CODE button.
 #include <QFile>
 
+#include "lists/RowSearch.h"
 #include "recording/CueSheet.h"
 #include "recording/OutputNames.h"
 #include "storage/CodePage.h"
 #include "storage/Placeholders.h"
 #include "titles/TitleText.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -20,17 +21,21 @@ SplitTag ReadStreamTitle(HSTREAM stream, bool wma, Rows &memory) {
 
 }  // namespace
 
-Rows *TZUNO_VORTAK::playingStationList() {
-  if (PlayingList == 1) return &alllist;
-  if (PlayingList == 2) return &favlist;
+Rows *TZUNO_VORTAK::stationList(int number) {
+  if (number == 1) return &alllist;
+  if (number == 2) return &favlist;
   return nullptr;
 }
 
-Rows *TZUNO_VORTAK::visibleStationList() {
-  if (!LMDListBox2->isHidden()) return &alllist;
-  if (!LMDListBox3->isHidden()) return &favlist;
-  return nullptr;
+int TZUNO_VORTAK::shownStationList() const {
+  if (!LMDListBox2->isHidden()) return 1;
+  if (!LMDListBox3->isHidden()) return 2;
+  return 0;
 }
+
+Rows *TZUNO_VORTAK::playingStationList() { return stationList(PlayingList); }
+
+Rows *TZUNO_VORTAK::visibleStationList() { return stationList(shownStationList()); }
 
 QString TZUNO_VORTAK::playingStationMode() {
   const Rows *list = playingStationList();
@@ -48,11 +53,11 @@ static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
 }
 
 void TZUNO_VORTAK::PlayTitleChanged() {
-  // 1.-2.
+  // 1.-2. Forget the last tag and the advert state; one more track played.
   LMDListBox1.clear();
   AdvertPlaying = false;
   ++PlayCount;
-  Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount));
+  showPlayCount();
 
   // 3.-5. Read, decode, clean.
   const SplitTag tag = ReadStreamTitle(PlayStream, IsWmaStream, LMDListBox1);
@@ -72,9 +77,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   }
 
   // 8.-9. Advert list, then the delayed volume.
-  const QString lowered = title.toLower();
-  for (int i = 0; i < reklamalist.count(); ++i)
-    if (reklamalist.field(i, 0).toLower() == lowered) AdvertPlaying = true;
+  if (firstRowNamed(reklamalist, title) >= 0) AdvertPlaying = true;
   Timer6->setEnabled(true);
 
   // 10. Compact bar.
@@ -139,10 +142,7 @@ void TZUNO_VORTAK::RecTitleChanged() {
 
   // 11. Wanted from the waiting list?
   if (waitlist.count() > 0) {
-    const QString wanted = TrackTitle.toLower();
-    int found = -1;
-    for (int i = 0; i < waitlist.count(); ++i)
-      if (waitlist.field(i, 0).toLower() == wanted) found = i;
+    const int found = lastRowNamed(waitlist, TrackTitle);
     if (found >= 0) {
       if (TrackState != QLatin1String("old")) TrackState = QStringLiteral("wait");
       waitlist.remove(found);
@@ -151,7 +151,8 @@ void TZUNO_VORTAK::RecTitleChanged() {
     }
   }
 
-  // 12.-13.
+  // 12.-13. Show the state, and arm the track recorder unless recording is
+  // switched off (a running delay is not restarted).
   Label37->repaint();
   if (!CheckBox11->isChecked()) Timer3->setEnabled(true);
 }

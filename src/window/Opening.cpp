@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "titles/TitleText.h"
-#include "ui/MainWindow.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   BASS_ChannelSetSync(PlayStream, BASS_SYNC_DOWNLOAD, 0, DownloadEndSync, nullptr);
 
   // 11. Start both; the silent one at volume 0.
-  BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, (VrWheel1->position() - 10) / 100.0f);
+  BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   BASS_ChannelPlay(PlayStream, false);
   BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_VOL, 0.0f);
   BASS_ChannelPlay(RecStream, false);
@@ -195,7 +195,8 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   if (visible && visible->selected() >= 0)
     VrLabel1->setText(CleanTitleText(visible->field(visible->selected(), 0)));
 
-  // 16.-18.
+  // 16.-18. The resume is done; handle the titles already playing and start
+  // the level meters.
   ResumePlayback.clear();
   ResumeStreamRecord.clear();
   ResumeGroupRecord.clear();
