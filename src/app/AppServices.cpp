@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkInformation>
 #include <QStringList>
@@ -16,6 +18,42 @@ QString applicationFolder() {
   QString dir = g_override.isEmpty() ? QCoreApplication::applicationDirPath() : g_override;
   if (!dir.endsWith('/')) dir += '/';
   return dir;
+}
+
+QString defaultApplicationFolder(const QString &exeDir, const QString &xdgDataHome, const QString &home) {
+  const QFileInfo own(exeDir);
+  if (QFileInfo(exeDir + "/data").isDir() && own.isDir() && own.isWritable()) {
+    QString dir = exeDir;
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+  }
+  const QString base = QDir::isAbsolutePath(xdgDataHome) ? xdgDataHome : home + "/.local/share";
+  return QDir::cleanPath(base + "/kestrova") + '/';
+}
+
+QString installedStarterData(const QString &exeDir) {
+  return QDir::cleanPath(exeDir + "/../share/kestrova/data");
+}
+
+bool seedApplicationFolder(const QString &folder, const QString &starterData) {
+  const QString target = QDir::cleanPath(folder + "/data");
+  if (QFileInfo(target).isDir()) return true;
+  if (!QDir().mkpath(target)) return false;
+  const QDir from(starterData);
+  if (from.exists()) {
+    QDirIterator it(starterData, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString src = it.next();
+      const QString dst = target + '/' + from.relativeFilePath(src);
+      QDir().mkpath(QFileInfo(dst).absolutePath());
+      // Copies of read-only installed files must stay writable: the lists
+      // are saved back into them.
+      if (!QFileInfo::exists(dst) && QFile::copy(src, dst))
+        QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+  }
+  QDir().mkpath(target + "/zuno list");
+  return QFileInfo(target).isDir();
 }
 
 bool RemoveEmptyFolders(const QString &folder) {

@@ -1,22 +1,78 @@
-// The program's entry: the real audio engine, the one window, the event loop.
+// The program's entry: the command line, the application folder, the real
+// audio engine, the one window, its place on the desktop, the event loop.
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
 #include <csignal>
+#include <cstdio>
 
 #include "app/AppServices.h"
+#include "app/Mpris.h"
+#include "app/ProgramOptions.h"
 #include "app/ShutdownSignals.h"
+#include "app/StartupStation.h"
 #include "audio/engine/RealAudioEngine.h"
 #include "window/MainWindow.h"
 
+namespace {
+
+void print(FILE *to, const QString &text) {
+  std::fputs(text.toLocal8Bit().constData(), to);
+  if (!text.endsWith('\n')) std::fputc('\n', to);
+}
+
+QStringList rawArguments(int argc, char **argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  return args;
+}
+
+// The folder the program keeps its files in when --appdir does not name one:
+// its own folder for a portable copy, else the user's data folder, seeded
+// from the installed starter data on first start.
+void chooseApplicationFolder() {
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  const QString folder =
+      defaultApplicationFolder(exeDir, qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+  if (QDir::cleanPath(folder) == QDir::cleanPath(exeDir)) return;
+  if (!QDir().mkpath(folder) || !seedApplicationFolder(folder, installedStarterData(exeDir)))
+    print(stderr, QStringLiteral("kestrova: cannot prepare the folder %1").arg(folder));
+  setApplicationFolderOverride(folder);
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a dying encoder must not take the program with it
+
+  // --help and --version answer without a display.
+  const ProgramOptions early = parseProgramOptions(rawArguments(argc, argv));
+  if (early.action == ProgramOptions::Action::Help) {
+    print(stdout, programHelpText());
+    return 0;
+  }
+  if (early.action == ProgramOptions::Action::Version) {
+    print(stdout, programVersionText());
+    return 0;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrova"));
   QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/kestrova-%1.png").arg(size));
+  QApplication::setWindowIcon(icon);
 
-  // --appdir DIR runs the program on another application folder.
-  const QStringList args = QApplication::arguments();
-  const int at = args.indexOf(QStringLiteral("--appdir"));
-  if (at >= 0 && at + 1 < args.size()) setApplicationFolderOverride(args[at + 1]);
+  // Qt has taken its own options (-platform ...) out by now.
+  const ProgramOptions options = parseProgramOptions(QApplication::arguments().mid(1));
+  if (options.action == ProgramOptions::Action::Error) {
+    print(stderr, QStringLiteral("kestrova: %1\nTry 'kestrova --help'.").arg(options.error));
+    return 2;
+  }
+  if (!options.appDir.isEmpty()) setApplicationFolderOverride(options.appDir);
+  else chooseApplicationFolder();
 
   RealAudioEngine engine;
   setAudioApi(&engine);
@@ -26,7 +82,20 @@ int main(int argc, char **argv) {
     TZUNO_VORTAK window;
     if (window.startedOk()) {
       installShutdownSignals([&window] { window.close(); });
+      Mpris mpris(&window);
+      mpris.registerOnSessionBus();  // without a session bus the program simply goes on
       window.show();
+      if (!options.station.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, arg = options.station] {
+          const StartupStation s = resolveStartupStation(arg);
+          if (s.url.isEmpty()) {
+            print(stderr, QStringLiteral("kestrova: %1").arg(s.error));
+            window.AdvSmoothMessageDialog1.show(s.error);
+            return;
+          }
+          window.playStartupStation(s.name, s.url);
+        });
+      }
       rc = app.exec();
     }
   }

@@ -118,6 +118,7 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(par
   buildSettingsPages();
   styleByRole(this);
   wireHandlers();
+  buildDesktopAccess();
 
   if (!appDir.isEmpty()) setApplicationFolderOverride(appDir);
   g_window.store(this);

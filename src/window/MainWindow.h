@@ -28,6 +28,7 @@
 //                  EXTREME RELOAD, proxy choice, the setting edits' intervals
 //   WebSearch.cpp  SEARCH, OPEN RECORD FOLDER, OPEN SITE, OPEN TUTORIAL
 //   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
+//   Desktop.cpp    keyboard, tab order, accessible names, the command line's station
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,6 +335,16 @@ class TZUNO_VORTAK : public QWidget {
   void AdvSmoothButton21Click();
   void AdvSmoothButton23Click();
   void AdvSmoothButton29Click();
+
+  // ---- Desktop access: keyboard, screen-reader names, command line -----------
+  // Enter plays a station row, Space toggles stop/play, Ctrl+F finds; tab
+  // order top to bottom; accessible names. Called once while building.
+  void buildDesktopAccess();
+  void spaceKey();
+  // Plays the station with this URL: from the radio list or the favourites
+  // when a row holds it, else as a new row "name;url" at the end of the radio
+  // list. False for an empty URL.
+  bool playStartupStation(const QString &name, const QString &url);
 
   // ---- Window behaviour -----------------------------------------------------
   void VrLabel2MouseDown(QMouseEvent *);

@@ -1,0 +1,124 @@
+// The keyboard, the names screen readers see, and the station given on the
+// command line, through the real window with the audio test double.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+
+#include "WindowHarness.h"
+
+namespace {
+
+struct Desktop : WindowHarness {
+  Desktop() {
+    writeLines("data/alllist.ini", {"One;http://one", "Two;http://two"});
+    writeLines("data/favlist.ini", {"Fav;http://fav"});
+    start();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    w().activateWindow();
+    pumpEvents();
+  }
+};
+
+}  // namespace
+
+TEST(Keyboard, EnterPlaysTheRowSpaceTogglesCtrlFFinds) {
+  Desktop h;
+  TZUNO_VORTAK &w = h.w();
+  w.alllist.setSelected(1);
+  w.LMDListBox2->setFocus();
+  QTest::keyClick(w.LMDListBox2, Qt::Key_Return);
+  ASSERT_NE(w.PlayStream, 0u);
+  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
+  EXPECT_TRUE(w.VrLed11->isLit());
+
+  // Space: stop/play, as the toggle button.
+  QTest::keyClick(w.LMDListBox2, Qt::Key_Space);
+  EXPECT_FALSE(w.VrLed11->isLit());
+  EXPECT_EQ(w.PlayState, "stop");
+  QTest::keyClick(w.LMDListBox2, Qt::Key_Space);
+  EXPECT_TRUE(w.VrLed11->isLit());
+
+  // Space in the find field is text, not stop/play.
+  QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w.CurvyEdit1);
+  QTest::keyClick(w.CurvyEdit1, Qt::Key_Space);
+  EXPECT_EQ(w.CurvyEdit1->text(), " ");
+  EXPECT_TRUE(w.VrLed11->isLit());
+
+  // While a line is edited, Space never mutes.
+  w.LMDListBox2->setFocus();
+  w.VrLed7->setLit(true);
+  QTest::keyClick(w.LMDListBox2, Qt::Key_Space);
+  EXPECT_TRUE(w.VrLed11->isLit());
+  w.VrLed7->setLit(false);
+
+  // A focused button takes Space as a press of that button.
+  w.AdvSmoothButton9->setFocus();
+  QTest::keyClick(w.AdvSmoothButton9, Qt::Key_Space);
+  EXPECT_TRUE(w.VrLed9->isLit()) << "FAVORITES was pressed";
+  EXPECT_TRUE(w.VrLed11->isLit());
+}
+
+TEST(Keyboard, NamesForScreenReadersAndATopToBottomTabOrder) {
+  Desktop h;
+  TZUNO_VORTAK &w = h.w();
+  // Every button without a caption has a name; so do the wheel, meters and titles.
+  for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+    if (b->text().isEmpty() && !qobject_cast<QTabBar *>(b->parentWidget()))  // Qt names its tab scroll arrows
+      EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
+  EXPECT_EQ(w.VrWheel1->accessibleName(), "Volume");
+  EXPECT_FALSE(w.VrMeter1->accessibleName().isEmpty());
+  EXPECT_EQ(w.VrScrollText1->accessibleName(), "Track title");
+  EXPECT_EQ(w.AdvSmoothButton6->accessibleName(), "Play the selected station");
+
+  // Tab from the previous-station button reaches play, then next, on the same row.
+  w.AdvSmoothButton4->setFocus();
+  EXPECT_EQ(w.AdvSmoothButton4->nextInFocusChain(), w.AdvSmoothButton6);
+  EXPECT_EQ(w.AdvSmoothButton6->nextInFocusChain(), w.AdvSmoothButton5);
+  // The volume wheel (top) comes before the list (middle) and the list switches (bottom).
+  int wheel = -1, list = -1, switches = -1, i = 0;
+  for (QWidget *x = w.VrWheel1; i < 200; x = x->nextInFocusChain(), ++i) {
+    if (x == w.VrWheel1 && wheel < 0) wheel = i;
+    if (x == w.LMDListBox2 && list < 0) list = i;
+    if (x == w.AdvSmoothButton8 && switches < 0) switches = i;
+  }
+  EXPECT_EQ(wheel, 0);
+  EXPECT_GT(list, wheel);
+  EXPECT_GT(switches, list);
+}
+
+TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
+  {
+    Desktop h;
+    TZUNO_VORTAK &w = h.w();
+    ASSERT_TRUE(w.playStartupStation("ignored", "http://fav"));
+    EXPECT_FALSE(w.LMDListBox3->isHidden()) << "the favourites show";
+    EXPECT_EQ(w.PlayingList, 2);
+    EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://fav");
+    EXPECT_EQ(w.VrLabel1->text(), "Fav");
+    EXPECT_EQ(w.alllist.count(), 2) << "nothing added";
+  }
+  {
+    Desktop h;
+    TZUNO_VORTAK &w = h.w();
+    ASSERT_TRUE(w.playStartupStation("New; odd\nname", "http://new.example/s"));
+    ASSERT_EQ(w.alllist.count(), 3);
+    EXPECT_EQ(w.alllist.text(2), "New, odd name;http://new.example/s") << "a name cannot add fields or lines";
+    EXPECT_EQ(w.alllist.selected(), 2);
+    EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://new.example/s");
+    EXPECT_FALSE(w.playStartupStation("x", "  "));
+    h.stop();
+    EXPECT_EQ(h.readLines("data/alllist.ini").value(2), "New, odd name;http://new.example/s");
+  }
+  {
+    WindowHarness h;
+    h.writeLines("data/alllist.ini", {"No radio"});
+    TZUNO_VORTAK &w = h.start();
+    ASSERT_TRUE(w.playStartupStation("Only", "http://only"));
+    EXPECT_EQ(w.alllist.items(), QStringList{"Only;http://only"}) << "the placeholder gives way";
+  }
+}
