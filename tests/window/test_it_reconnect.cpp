@@ -184,7 +184,8 @@ TEST(Reconnect, ServerThatAcceptsAndSendsNothingFailsWithinTheTimeOut) {
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
   EXPECT_TRUE(w.Timer5->isEnabled()) << "the watchdog takes over";
   EXPECT_GT(ticks, static_cast<int>(failedMs / 100) / 2) << "the window stalled during the opening";
-  EXPECT_LT(failedMs, 30000) << "the engine's network time-out is 5 s";
+  // The engine's network time-out is 5 s: one wait, not one per connection.
+  EXPECT_LT(failedMs, 9000);
 
   // The watchdog's next tick tries again.
   const int connections = silent.connections();

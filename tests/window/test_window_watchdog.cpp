@@ -65,7 +65,7 @@ TEST(Watchdog, RetriesAFailingStationAtEveryTickWithoutLimit) {
     ASSERT_TRUE(w.Timer5->isEnabled()) << "tick " << i;
     EXPECT_EQ(w.VrLabel1->text(), "not playing");
   }
-  EXPECT_EQ(h.creations(), 2u * 26u);
+  EXPECT_EQ(h.creations(), 26u) << "one attempt per opening: the silent connection waits for the audible one";
   EXPECT_TRUE(h.messages().isEmpty());
 }
 
@@ -74,7 +74,7 @@ TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
   TZUNO_VORTAK &w = h.w();
   w.alllist.setItems({"Here;http://127.0.0.1:8000/live"});
   w.alllist.setSelected(0);
-  h.audio.failCreations(2);
+  h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(w.Timer5->isEnabled());
   w.Timer5->trigger();
@@ -85,7 +85,7 @@ TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
 TEST(Watchdog, APlayThatOpensNothingEndsTheRetries) {
   Window h;
   TZUNO_VORTAK &w = h.w();
-  h.audio.failCreations(2);
+  h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(w.Timer5->isEnabled());
   w.alllist.setSelected(-1);
