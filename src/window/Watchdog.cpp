@@ -181,8 +181,10 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   VrMeter1->setValue(0);
   VrMeter2->setValue(0);
 
-  // 2. Encoders end, streams go. Events the freed streams posted are
-  // dropped, and no handle of a freed stream is used again.
+  // 2. Encoders end, streams go. An opening still waiting for its streams
+  // stops quietly, events the freed streams posted are dropped, and no
+  // handle of a freed stream is used again.
+  ++openingGeneration;
   SyncedPlayStream = SyncedRecStream = 0;
   BASS_Encode_Stop(PlayStream);
   BASS_Encode_Stop(RecStream);

@@ -458,3 +458,23 @@ TEST(WebSearch, SiteBoxesStandInPageOrderWithTheirNames) {
   EXPECT_TRUE(w.LMDRadioButton1->isChecked());
   for (int n = 2; n <= 8; ++n) EXPECT_FALSE(w.searchSiteBox(n)->isChecked());
 }
+
+TEST(Watchdog, ItsRetryUsesTheProxyChoiceOfTheMoment) {
+  Window h;
+  TZUNO_VORTAK &w = h.w();
+  w.ed_ProxyServer->setText("proxy.local:3128");
+  h.audio.failCreations(1);
+  w.LMDSpeedButton1Click();
+  ASSERT_TRUE(w.Timer5->isEnabled());
+  w.cbDirectConnection->setChecked(true);  // direct, without the proxy
+  w.Timer5->trigger();
+  ASSERT_NE(w.PlayStream, 0u);
+  EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::nullopt);
+
+  h.audio.endDownload(w.PlayStream);
+  pumpEvents();
+  w.cbDirectConnection->setChecked(false);
+  w.ed_ProxyServer->setText("other.local:8080");  // an edited address counts at the next opening
+  w.Timer5->trigger();
+  EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::optional<std::string>("other.local:8080"));
+}
