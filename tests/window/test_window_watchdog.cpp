@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -345,6 +346,25 @@ TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
   w.AdvGlassButton8Click();
   w.Timer4->trigger();
   EXPECT_EQ(h.creations(), before + 2);
+}
+
+TEST(ExtremeReload, DuringAnOpeningStopsItQuietly) {
+  Window h;
+  TZUNO_VORTAK &w = h.w();
+  h.audio.createDelay = std::chrono::milliseconds(150);
+  // While the station connects, the user deselects it and presses EXTREME RELOAD.
+  QTimer::singleShot(60, &w, [&] {
+    w.alllist.setSelected(-1);
+    w.AdvSmoothButton18Click();
+  });
+  w.LMDSpeedButton1Click();
+  pumpEvents();
+  EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_FALSE(h.audio.logged("ChannelPlay"));
+  EXPECT_FALSE(h.audio.logged("ChannelSetSync"));
+  for (HSTREAM s : h.audio.streamHandles()) EXPECT_TRUE(h.audio.stream(s)->freed);
+  EXPECT_FALSE(w.VrLed11->isLit());
+  EXPECT_FALSE(w.Timer1->isEnabled());
 }
 
 // ---- Web search and links ---------------------------------------------------
