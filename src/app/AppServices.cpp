@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
 #include <QNetworkInformation>
 #include <QStringList>
 
@@ -85,11 +87,49 @@ QString GetAppVersion() {
   return parts.join('.');
 }
 
-bool IsInternetConnected() {
-  static bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+namespace {
+std::function<NetworkState()> g_networkSource;
+}
+
+void setNetworkStateSource(std::function<NetworkState()> source) { g_networkSource = std::move(source); }
+
+NetworkState SystemNetworkState() {
+  if (g_networkSource) return g_networkSource();
+  static const bool loaded =
+      QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
   QNetworkInformation *info = QNetworkInformation::instance();
-  if (!loaded || !info) return true;  // no way to ask: assume online, as a connection attempt will tell
-  const auto r = info->reachability();
-  return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site ||
-         r == QNetworkInformation::Reachability::Unknown;
+  if (!loaded || !info) return NetworkState::Unknown;
+  switch (info->reachability()) {
+    case QNetworkInformation::Reachability::Online:
+    case QNetworkInformation::Reachability::Site:
+      return NetworkState::Online;
+    case QNetworkInformation::Reachability::Local:
+      return NetworkState::Local;
+    case QNetworkInformation::Reachability::Disconnected:
+      return NetworkState::Offline;
+    case QNetworkInformation::Reachability::Unknown:
+      break;
+  }
+  return NetworkState::Unknown;
+}
+
+bool IsLoopbackUrl(const QString &url) {
+  const QUrl u(url.trimmed(), QUrl::TolerantMode);
+  const QString host = u.host();
+  if (host.isEmpty()) return false;
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+      host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
+    return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+bool IsStationReachable(NetworkState state, const QString &stationUrl) {
+  return state != NetworkState::Offline || IsLoopbackUrl(stationUrl);
+}
+
+bool IsInternetConnected(const QString &stationUrl) {
+  // A station on this machine needs no network: do not even ask.
+  if (IsLoopbackUrl(stationUrl)) return true;
+  return IsStationReachable(SystemNetworkState(), stationUrl);
 }

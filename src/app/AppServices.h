@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // The application folder: the executable's folder with a trailing '/',
 // unless a test or the command line chose another.
@@ -25,5 +26,26 @@ bool seedApplicationFolder(const QString &folder, const QString &starterData);
 bool RemoveEmptyFolders(const QString &folder);
 // The program's own version: four numbers joined by dots.
 QString GetAppVersion();
-// True when the system reports a network connection.
-bool IsInternetConnected();
+// How the system reports its network.
+enum class NetworkState {
+  Online,   // a connection to the internet (also a captive or limited one)
+  Local,    // a local network only
+  Offline,  // no connection at all
+  Unknown,  // the system cannot tell (no network information available)
+};
+// The system's answer, from the platform's network information.
+NetworkState SystemNetworkState();
+// Tests replace the system's answer; an empty function restores it.
+void setNetworkStateSource(std::function<NetworkState()> source);
+
+// True when a station at stationUrl may be reached now, which is what the
+// reconnect watchdog asks before it retries: the system reports a
+// connection (internet or local network), or the system cannot tell (the
+// retry itself then finds out), or the station is on this machine
+// (localhost, 127.x.x.x, ::1), which needs no network at all.
+// False only when the system reports no connection for a station elsewhere.
+bool IsInternetConnected(const QString &stationUrl = QString());
+// The decision itself, for a given network state.
+bool IsStationReachable(NetworkState state, const QString &stationUrl);
+// True when the URL's host is this machine.
+bool IsLoopbackUrl(const QString &url);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "titles/SearchUrl.h"
 #include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
@@ -365,16 +366,19 @@ void TZUNO_VORTAK::buildSettingsPages() {
   {
     QWidget *p = AdvSmoothTabPager13;
     Label11 = label(p, "Label11", QStringLiteral("OPEN SEARCH IN"), QRect(10, 6, 200, 16));
+    // The names below are in site order (1..8); each check box stands where
+    // its site opens in the page order, with its site's name beside it.
     const char *boxNames[] = {"LMDRadioButton1", "LMDRadioButton2", "CheckBox4", "CheckBox5",
                               "CheckBox6",       "CheckBox7",       "CheckBox8", "CheckBox9"};
     const char *labelNames[] = {"Label26", "Label27", "Label28", "Label29", "Label33", "Label32", "Label31", "Label30"};
-    const char *sites[] = {"Google", "YouTube", "Last.fm", "Discogs", "Yandex Music", "SoundCloud", "Genius", "Bandcamp"};
     QCheckBox *boxes[8];
     QLabel *labels[8];
-    for (int i = 0; i < 8; ++i) {
-      const int col = i / 4, row = i % 4;
+    for (int place = 0; place < 8; ++place) {  // created in page order, which is also the focus order
+      const int i = searchSitesInPageOrder()[static_cast<size_t>(place)].number - 1;
+      const int col = place / 4, row = place % 4;
       boxes[i] = check(p, boxNames[i], QString(), QRect(10 + col * 200, 26 + row * 22, 20, 20));
-      labels[i] = label(p, labelNames[i], QString::fromLatin1(sites[i]), QRect(32 + col * 200, 26 + row * 22, 160, 20));
+      labels[i] = label(p, labelNames[i], QString::fromLatin1(searchSite(i + 1).caption),
+                        QRect(32 + col * 200, 26 + row * 22, 160, 20));
     }
     LMDRadioButton1 = boxes[0], LMDRadioButton2 = boxes[1], CheckBox4 = boxes[2], CheckBox5 = boxes[3];
     CheckBox6 = boxes[4], CheckBox7 = boxes[5], CheckBox8 = boxes[6], CheckBox9 = boxes[7];

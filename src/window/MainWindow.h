@@ -58,6 +58,7 @@
 #include "ui/widgets/VolumeWheel.h"
 
 class QMouseEvent;
+class QUrl;
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -328,6 +329,11 @@ class TZUNO_VORTAK : public QWidget {
   void CurvyEdit5Change();
   void CurvyEdit6Change();
   void CurvyEdit7Change();
+  // The URL of the station that Play would open now (the selected row of
+  // the station list shown), or "" when Play would open nothing.
+  QString selectedStationUrl();
+  // The sleep timer is armed while its indicator shows.
+  bool sleepTimerArmed() const { return !Image1->isHidden(); }
 
   // ---- Web search and links -----------------------------------------------
   void AdvSmoothButton2Click();
@@ -335,6 +341,15 @@ class TZUNO_VORTAK : public QWidget {
   void AdvSmoothButton21Click();
   void AdvSmoothButton23Click();
   void AdvSmoothButton29Click();
+  // Opens every checked search site for a title, in page order; stops at
+  // the first address the desktop cannot open, after showing why.
+  void openSearchSites(const QString &firstLine, const QString &whole);
+  // Hands an address to the desktop; on failure shows the system's text and
+  // returns false.
+  bool openShown(const QUrl &url);
+  bool openFolderShown(const QString &path);
+  // The check box of a search site (1..8).
+  QCheckBox *searchSiteBox(int number) const;
 
   // ---- Desktop access: keyboard, screen-reader names, command line -----------
   // Enter plays a station row, Space toggles stop/play, Ctrl+F finds; tab

@@ -115,7 +115,10 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   auto creation = std::make_shared<Creation>();
   std::thread([creation, url] {
     creation->play = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
-    creation->rec = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
+    // When the audible connection failed the opening fails anyway: a second
+    // attempt would only hold the window for another network time-out.
+    if (creation->play != 0)
+      creation->rec = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
     creation->done.store(true);
   }).detach();
   waitProcessingEvents([&] { return creation->done.load(); }, 10);

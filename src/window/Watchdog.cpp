@@ -1,44 +1,213 @@
-// Reconnect watchdog, sleep timer, proxy choice, and the setting edits that
-// time them.
+// Reconnect watchdog, sleep timer, EXTREME RELOAD, proxy choice, and the
+// setting edits that time them.
+#include <climits>
+#include <optional>
+
 #include "window/MainWindow.h"
 
 namespace {
-// The value of a digits-only setting edit, or 0 when it holds none.
-qint64 editValue(const QLineEdit *e) {
+
+// The largest value an edit may hold so that value * factor + extra still
+// fits a timer interval.
+constexpr qint64 maxEditValue(qint64 factor, qint64 extra = 0) { return (INT_MAX - extra) / factor; }
+constexpr qint64 kMaxSleepMinutes = maxEditValue(60000);
+constexpr qint64 kMaxReconnectSeconds = maxEditValue(1000);
+constexpr qint64 kMaxTrackDelayMs = maxEditValue(1, 200);
+
+// The value of a digits-only setting edit. nullopt when it is empty or does
+// not convert (the edit accepts digits only, but a settings file may hold
+// anything).
+std::optional<qint64> editValue(const QLineEdit *e) {
   bool ok = false;
   const qint64 v = e->text().toLongLong(&ok);
-  return ok ? v : 0;
+  if (!ok || v < 0) return std::nullopt;
+  return v;
 }
-constexpr qint64 kMaxInterval = 0x7FFFFFFF;
+
+QString tooLarge(qint64 max, const char *unit) {
+  return QStringLiteral("Слишком большое значение. Можно не больше %1 %2.").arg(max).arg(QString::fromUtf8(unit));
+}
+
 }  // namespace
 
+// A value that would not fit a timer interval changes nothing and says why.
 void TZUNO_VORTAK::CurvyEdit7Change() {
-  const qint64 v = editValue(CurvyEdit7);
-  if (v >= 1) Timer5->setInterval(static_cast<int>(qMin(v * 1000, kMaxInterval)));
+  const auto v = editValue(CurvyEdit7);
+  if (!v || *v < 1) return;
+  if (*v > kMaxReconnectSeconds) {
+    AdvSmoothMessageDialog1.show(tooLarge(kMaxReconnectSeconds, "сек."));
+    return;
+  }
+  Timer5->setInterval(static_cast<int>(*v * 1000));
 }
 
 void TZUNO_VORTAK::CurvyEdit5Change() {
-  const qint64 v = editValue(CurvyEdit5);
-  if (v >= 1) Timer4->setInterval(static_cast<int>(qMin(v * 60000, kMaxInterval)));
+  const auto v = editValue(CurvyEdit5);
+  if (!v || *v < 1) return;
+  if (*v > kMaxSleepMinutes) {
+    AdvSmoothMessageDialog1.show(tooLarge(kMaxSleepMinutes, "мин."));
+    return;
+  }
+  Timer4->setInterval(static_cast<int>(*v * 60000));
 }
 
 void TZUNO_VORTAK::CurvyEdit6Change() {
-  const qint64 v = editValue(CurvyEdit6);
-  if (v >= 1) {
-    Timer3->setInterval(static_cast<int>(qMin(v, kMaxInterval)));
-    Timer6->setInterval(static_cast<int>(qMin(v + 200, kMaxInterval)));
+  const auto v = editValue(CurvyEdit6);
+  if (!v || *v < 1) return;
+  if (*v > kMaxTrackDelayMs) {
+    AdvSmoothMessageDialog1.show(tooLarge(kMaxTrackDelayMs, "мсек."));
+    return;
   }
+  Timer3->setInterval(static_cast<int>(*v));
+  Timer6->setInterval(static_cast<int>(*v + 200));
 }
 
 void TZUNO_VORTAK::cbDirectConnectionClick() {
   BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, cbDirectConnection->isChecked() ? nullptr : ProxyBuffer);
 }
 
-// The watchdog, the sleep timer and EXTREME RELOAD are built on these handlers.
-void TZUNO_VORTAK::Timer4Timer() {}
-void TZUNO_VORTAK::Timer5Timer() {}
-void TZUNO_VORTAK::Timer7Timer() {}
-void TZUNO_VORTAK::AdvGlassButton8Click() {}
-void TZUNO_VORTAK::Image1Click() {}
-void TZUNO_VORTAK::Image3Click() {}
-void TZUNO_VORTAK::AdvSmoothButton18Click() {}
+QString TZUNO_VORTAK::selectedStationUrl() {
+  Rows *list = visibleStationList();
+  if (!list || list->selected() < 0) return QString();
+  return list->field(list->selected(), 1);
+}
+
+// The reconnect watchdog: armed by a download end or a failed opening, it
+// asks at every tick whether the station can be reached, and once it can,
+// stops and plays the selected station. A failed opening arms it again, so
+// a station that keeps failing is retried at every interval, without limit.
+void TZUNO_VORTAK::Timer5Timer() {
+  // 1.-2. Offline: ask again at the next tick.
+  if (!IsInternetConnected(selectedStationUrl())) return;
+  // 3. Online: Play, as a click on the Play button.
+  Timer5->setEnabled(false);
+  LMDSpeedButton1Click();
+}
+
+// Arms or disarms the sleep timer (the buttons of both faces and of the
+// OTHER SETTING page).
+void TZUNO_VORTAK::AdvGlassButton8Click() {
+  // 1. An empty minutes edit means the default.
+  if (CurvyEdit5->text().isEmpty()) CurvyEdit5->setText(QStringLiteral("30"));
+
+  // 2. Armed: disarm.
+  if (sleepTimerArmed()) {
+    Image1->hide();
+    Image3->hide();
+    ElClock1->hide();
+    ElClock2->hide();
+    Timer7->setEnabled(false);
+    Timer4->setEnabled(false);
+    ElClock1->stop();
+    ElClock2->stop();
+    return;
+  }
+
+  // 3. Arm. A minutes value that does not convert or does not fit a timer
+  // interval is refused before anything shows, so the indicators never show
+  // without a timer behind them.
+  const auto m = editValue(CurvyEdit5);
+  if (!m) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("Неверное число минут."));
+    return;
+  }
+  if (*m > kMaxSleepMinutes) {
+    AdvSmoothMessageDialog1.show(tooLarge(kMaxSleepMinutes, "мин."));
+    return;
+  }
+  Image1->show();
+  Image3->show();
+  Timer4->setInterval(static_cast<int>(*m * 60000));  // 0 never fires: armed until disarmed
+  for (CountdownClock *clock : {ElClock1, ElClock2}) {
+    clock->start(static_cast<int>(*m * 60));
+    clock->show();
+  }
+  Timer7->setEnabled(true);
+  Timer4->setEnabled(true);
+}
+
+// The sleep timer's one action: mute or unmute the station, or open the
+// selected one when none is open; then it disarms.
+void TZUNO_VORTAK::Timer4Timer() {
+  // Off first, so a tick that comes while the opening below runs the
+  // window's events cannot act a second time.
+  Timer4->setEnabled(false);
+  // 1. Toggle, or Play when there is no stream.
+  if (PlayStream != 0)
+    LMDSpeedButton2Click();
+  else
+    LMDSpeedButton1Click();
+  // 2. Disarmed.
+  Image1->hide();
+  Image3->hide();
+  Timer4->setEnabled(false);
+  ElClock1->hide();
+  ElClock2->hide();
+  Timer7->setEnabled(false);
+}
+
+// A click on a sleep indicator shows the count-down clocks again for a while.
+void TZUNO_VORTAK::Image1Click() {
+  if (Image1->isHidden()) return;
+  ElClock1->show();
+  ElClock2->show();
+  Timer7->setEnabled(true);
+}
+
+void TZUNO_VORTAK::Image3Click() {
+  if (Image3->isHidden()) return;
+  ElClock1->show();
+  ElClock2->show();
+  Timer7->setEnabled(true);
+}
+
+void TZUNO_VORTAK::Timer7Timer() {
+  ElClock1->hide();
+  ElClock2->hide();
+  Timer7->setEnabled(false);
+}
+
+// EXTREME RELOAD: everything that plays or records is torn down, a track
+// whose kept recording is cut off goes on the waiting list, and the
+// selected station opens afresh.
+void TZUNO_VORTAK::AdvSmoothButton18Click() {
+  // 1. No pending track recorder start, no stream-recording blink or
+  // seconds count, meters at rest.
+  Timer3->setEnabled(false);
+  Timer2->setEnabled(false);
+  Timer8->setEnabled(false);
+  StreamRecordSeconds = 0;
+  Timer1->setEnabled(false);
+  VrMeter1->setValue(0);
+  VrMeter2->setValue(0);
+
+  // 2. Encoders end, streams go. An opening still waiting for its streams
+  // stops quietly, events the freed streams posted are dropped, and no
+  // handle of a freed stream is used again.
+  ++openingGeneration;
+  SyncedPlayStream = SyncedRecStream = 0;
+  BASS_Encode_Stop(PlayStream);
+  BASS_Encode_Stop(RecStream);
+  BASS_StreamFree(PlayStream);
+  BASS_StreamFree(RecStream);
+  PlayStream = RecStream = 0;
+
+  // 3. A recording of a new track that was to be kept is cut off: its title
+  // waits for the track to play again from its beginning, and the partial
+  // file goes. A track recorded before ("old") changes nothing.
+  if (TrackState != QLatin1String("old")) {
+    const bool hasTitle = !TrackTitle.isEmpty() && TrackTitle != QLatin1String("-");
+    if ((SavingTrack || CheckBox2->isChecked()) && hasTitle) QueueTitle(TrackTitle);
+    saveWaitingList();
+    DiscardInterruptedTrack();
+  }
+
+  // 4. Nothing records any more.
+  SavingTrack = false;
+  for (Led *l : {VrLed1, VrLed2, VrLed3, VrLed5, VrLed6, VrLed13}) l->setLit(false);
+  Label37->hide();
+  CheckBox2->setChecked(false);
+
+  // 5. The selected station opens again.
+  LMDSpeedButton1Click();
+}

@@ -1,15 +1,63 @@
-// Web search of the current title and the external links.
-#include <QDesktopServices>
+// Web search of the current title on the checked music sites, and the
+// links that open the record folders, the maker's site and the tutorial.
 #include <QUrl>
 
+#include "app/ShellOpen.h"
+#include "titles/SearchUrl.h"
 #include "window/MainWindow.h"
 
-void TZUNO_VORTAK::AdvSmoothButton21Click() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(AppDir));
+QCheckBox *TZUNO_VORTAK::searchSiteBox(int number) const {
+  QCheckBox *const boxes[] = {LMDRadioButton1, LMDRadioButton2, CheckBox4, CheckBox5,
+                              CheckBox6,       CheckBox7,       CheckBox8, CheckBox9};
+  return (number >= 1 && number <= 8) ? boxes[number - 1] : nullptr;
 }
 
-// Searching the music sites is built on these handlers.
-void TZUNO_VORTAK::AdvSmoothButton2Click() {}
-void TZUNO_VORTAK::AdvGlassButton18Click() {}
-void TZUNO_VORTAK::AdvSmoothButton23Click() {}
-void TZUNO_VORTAK::AdvSmoothButton29Click() {}
+bool TZUNO_VORTAK::openShown(const QUrl &url) {
+  const QString error = ShellOpen(url);
+  if (error.isEmpty()) return true;
+  AdvSmoothMessageDialog1.show(error);
+  return false;
+}
+
+bool TZUNO_VORTAK::openFolderShown(const QString &path) {
+  const QString error = ShellOpenPath(path);
+  if (error.isEmpty()) return true;
+  AdvSmoothMessageDialog1.show(error + QStringLiteral("\r\n") + path);
+  return false;
+}
+
+void TZUNO_VORTAK::openSearchSites(const QString &firstLine, const QString &whole) {
+  for (const SearchSite &site : searchSitesInPageOrder()) {
+    if (!searchSiteBox(site.number)->isChecked()) continue;
+    if (!openShown(searchUrl(site, firstLine, whole))) return;  // the rest of the press is skipped
+  }
+}
+
+// SEARCH: the current title on every checked site.
+void TZUNO_VORTAK::AdvSmoothButton2Click() {
+  const QStringList lines = VrScrollText1->lines();
+  if (lines.isEmpty() || lines.first().isEmpty()) return;
+  openSearchSites(lines.first(), wholeText(lines));
+}
+
+// SEARCH of the waiting view: the selected waiting title, both query forms
+// taken from it.
+void TZUNO_VORTAK::AdvGlassButton18Click() {
+  const int row = waitlist.selected();
+  if (row < 0) return;
+  const QString title = waitlist.field(row, 0);
+  openSearchSites(title, title);
+}
+
+// OPEN RECORD FOLDER: the stream recordings, then the track recordings,
+// each in a file manager window of its own.
+void TZUNO_VORTAK::AdvSmoothButton21Click() {
+  if (!openFolderShown(AppDir + QStringLiteral("record stream/"))) return;
+  openFolderShown(AppDir + QStringLiteral("record track/"));
+}
+
+// OPEN SITE
+void TZUNO_VORTAK::AdvSmoothButton23Click() { openShown(makerSiteUrl()); }
+
+// OPEN TUTORIAL
+void TZUNO_VORTAK::AdvSmoothButton29Click() { openShown(tutorialUrl()); }

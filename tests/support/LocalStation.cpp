@@ -120,6 +120,13 @@ bool LocalStation::stopSource(const std::string &m) {
   return started_ && run({"stop-source", "--dir", dir_, "--mount", mount(m)});
 }
 
+bool LocalStation::startSource(const std::string &m, const std::string &title) {
+  if (!started_) return false;
+  std::vector<std::string> args = {"start-source", "--dir", dir_, "--mount", mount(m)};
+  if (!title.empty()) args.insert(args.end(), {"--", title});
+  return run(args);
+}
+
 bool LocalStation::run(const std::vector<std::string> &args, std::string *out) const {
   QStringList list;
   for (const auto &a : args) list << QString::fromStdString(a);

@@ -44,6 +44,9 @@ class LocalStation {
   bool setTitle(const std::string &text, const std::string &mount = {});
   // Ends the mount's source: listeners see their connection close.
   bool stopSource(const std::string &mount = {});
+  // Starts a stopped mount's source again; true once the mount serves, with
+  // title (or the first title) as its title.
+  bool startSource(const std::string &mount = {}, const std::string &title = {});
   // Stops everything (the destructor does it too).
   void stop();
 

@@ -9,6 +9,7 @@ WindowHarness::WindowHarness() {
   MessageDialog::recorded().clear();
   audio.logQueries = false;
   setAudioApi(&audio);
+  shell.install();
   QDir(dir_.path()).mkpath("data");
 }
 
@@ -16,6 +17,7 @@ WindowHarness::~WindowHarness() {
   window_.reset();
   pumpEvents();
   setApplicationFolderOverride(QString());
+  shell.uninstall();
 }
 
 void WindowHarness::writeBytes(const QString &rel, const QByteArray &bytes) const {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/ShellOpen.h"
 #include "audio/fake/FakeAudio.h"
 #include "window/MainWindow.h"
 
@@ -30,6 +31,8 @@ class WindowHarness {
   QStringList messages() const { return MessageDialog::recorded(); }
 
   FakeAudio audio;
+  // Every address the window hands to the desktop, recorded instead of opened.
+  RecordingOpener shell;
 
  private:
   QTemporaryDir dir_;

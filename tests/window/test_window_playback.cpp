@@ -84,9 +84,10 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.ResumePlayback = "off";
-  h.audio.failCreations(2);
+  h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_EQ(h.audio.countLogged("StreamCreateURL"), 1u) << "no silent connection after the audible one failed";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
   EXPECT_TRUE(w.Timer5->isEnabled());
   EXPECT_FALSE(w.Timer1->isEnabled());

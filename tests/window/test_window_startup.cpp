@@ -403,8 +403,9 @@ TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
   EXPECT_EQ(w.Timer6->interval(), 1700);
   w.CurvyEdit5->setText("");
   EXPECT_EQ(w.Timer4->interval(), 4000);
-  w.CurvyEdit5->setText("99999");  // past a 32-bit interval: held at the largest one
-  EXPECT_EQ(w.Timer4->interval(), 0x7FFFFFFF);
+  w.CurvyEdit5->setText("99999");  // past a 32-bit interval: refused, with a message
+  EXPECT_EQ(w.Timer4->interval(), 4000);
+  EXPECT_EQ(h.messages().size(), 2);
 
   // The settings button shows the pages with fresh list counters.
   w.AdvGlassButton7->click();
