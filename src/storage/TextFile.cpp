@@ -57,7 +57,7 @@ bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> ma
 // one in every character below U+0100 (the line breaks, ";", URLs), all on
 // the same side of each pair. Returns the byte order so found, if any.
 std::optional<QStringConverter::Encoding> markLessUtf16(const QByteArray& bytes) {
-  if (bytes.size() < 2 || bytes.size() % 2 != 0) return std::nullopt;
+  if (bytes.size() < 2 || bytes.size() % 2 != 0 || !bytes.contains('\0')) return std::nullopt;
   qsizetype even = 0, odd = 0;
   for (qsizetype i = 0; i < bytes.size(); ++i)
     if (bytes[i] == '\0') ++(i % 2 == 0 ? even : odd);
@@ -75,10 +75,37 @@ std::optional<QStringConverter::Encoding> markLessUtf16(const QByteArray& bytes)
   return enc;
 }
 
-bool hasHighBytes(const QByteArray& bytes) {
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  return false;
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF),
+// with at least one character beyond ASCII. Stops at the first byte that
+// cannot be UTF-8, which in code page text comes early.
+bool isNonAsciiUtf8(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  bool high = false;
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    high = true;
+    int more;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) more = 1;
+    else if (c == 0xE0) more = 2, lo = 0xA0;
+    else if (c == 0xED) more = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) more = 2;
+    else if (c == 0xF0) more = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) more = 3;
+    else if (c == 0xF4) more = 3, hi = 0x8F;
+    else return false;
+    if (n - i <= more) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (int k = 2; k <= more; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return high;
 }
 
 // Writes all bytes to fd, honouring an injected fault. errno is set on failure.
@@ -198,11 +225,7 @@ QString decode(const QByteArray& bytes) {
   }
   // Plain ASCII reads the same either way; text with high bytes that is
   // valid UTF-8 is UTF-8 (code page text practically never is).
-  if (hasHighBytes(bytes)) {
-    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = dec.decode(bytes);
-    if (!dec.hasError()) return text;
-  }
+  if (isNonAsciiUtf8(bytes)) return QString::fromUtf8(bytes);
   return codepage::toUnicode(bytes);
 }
 

@@ -69,6 +69,13 @@ TEST_F(TextFileTest, DecodesByteOrderMarksAndFallsBackToTheCodePage) {
       {"ascii", QByteArray("Radio;http://r/\r\n"), {"Radio;http://r/"}},
       {"1251 that is not utf8", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), {QString::fromUtf8("Привет")}},
       {"utf8 cut in a character", QByteArray("ab\xD0"), {QString::fromUtf8("abР")}},
+      // Only strict UTF-8 counts: overlong forms, surrogates and values
+      // beyond U+10FFFF are code page bytes.
+      {"overlong", QByteArray("\xC0\xAF"), {codepage::toUnicode("\xC0\xAF", codepage::Page::Windows1251)}},
+      {"surrogate", QByteArray("\xED\xA0\x80"), {codepage::toUnicode("\xED\xA0\x80", codepage::Page::Windows1251)}},
+      {"beyond U+10FFFF", QByteArray("\xF4\x90\x80\x80"),
+       {codepage::toUnicode("\xF4\x90\x80\x80", codepage::Page::Windows1251)}},
+      {"largest character", QByteArray("\xF4\x8F\xBF\xBF"), {QString::fromUcs4(U"\U0010FFFF")}},
       {"mark only", QByteArray("\xEF\xBB\xBF"), {}},
   };
   for (const Case& c : cases) {
