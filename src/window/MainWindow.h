@@ -8,7 +8,9 @@
 // Where each handler is defined (all in src/window/):
 //   Build.cpp      the controls, their places and looks, wiring to handlers,
 //                  instance(), closeEvent
-//   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError
+//   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError, loading the
+//                  list and settings files, telling the user about files
+//                  that cannot be read or saved (tellUser, saveFinished)
 //   Settings.cpp   writeSettings, applySettings, setWindowTopLeft, saveLists,
 //                  the counter captions (showPlayCount ...)
 //   Opening.cpp    OpenStation, DownloadEnded, the audio sync callbacks
