@@ -15,6 +15,7 @@ void ClickLabel::setFitText(bool on) {
 }
 
 ClickLabel::Shown ClickLabel::shown() const {
+  ensurePolished();  // the style sheet's font and padding count
   Shown s;
   const QString t = text();
   QFont f = font();
