@@ -81,7 +81,12 @@ int main(int argc, char **argv) {
   {
     TZUNO_VORTAK window;
     if (window.startedOk()) {
-      installShutdownSignals([&window] { window.close(); });
+      installShutdownSignals([&window] {
+        // A message still waiting for its Ok must not hold the shut-down up.
+        for (QWidget *other : QApplication::topLevelWidgets())
+          if (other != &window && other->isVisible()) other->close();
+        window.close();
+      });
       Mpris mpris(&window);
       mpris.registerOnSessionBus();  // without a session bus the program simply goes on
       window.show();
@@ -97,6 +102,9 @@ int main(int argc, char **argv) {
         });
       }
       rc = app.exec();
+      // A list or the settings that could not be saved (told on standard
+      // error) makes the exit status report a failure.
+      if (rc == 0 && window.savesFailed()) rc = 1;
     }
   }
   setAudioApi(nullptr);

@@ -98,11 +98,28 @@ QString oggBitrateCaption(int position) {
   return QStringLiteral("~%1 kbit/s").arg(kRates[std::clamp(position, 0, 10)]);
 }
 
+namespace {
+
+// Characters that never go into a file name although the title clean-up
+// leaves them: control characters (ESC, DEL, C1 controls) and the invisible
+// marks that reorder or split a line (bidirectional overrides, embeddings,
+// isolates and marks; line and paragraph separators), which would make a
+// file name read differently from what it is.
+bool isControlOrBidi(char16_t u) {
+  if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return true;
+  if (u == 0x061C || u == 0x200E || u == 0x200F) return true;  // Arabic letter mark, LRM, RLM
+  if (u >= 0x202A && u <= 0x202E) return true;                 // embeddings and overrides
+  if (u >= 0x2066 && u <= 0x2069) return true;                 // isolates
+  return u == 0x2028 || u == 0x2029;                           // line and paragraph separators
+}
+
+}  // namespace
+
 QString safeNamePart(const QString &name) {
   QString s = name;
   for (QChar &c : s) {
     const char16_t u = c.unicode();
-    if (u == u'"' || u == u'/' || u == u'\\' || u == 0) c = QLatin1Char('_');
+    if (u == u'"' || u == u'/' || u == u'\\' || isControlOrBidi(u)) c = QLatin1Char('_');
   }
   s = fitUtf8(s, kMaxComponentBytes - kLongestExtensionBytes);
   if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) s = QStringLiteral("_");

@@ -27,7 +27,10 @@ inline constexpr int kMaxComponentBytes = 255;
 inline constexpr int kLongestExtensionBytes = 5;  // ".flac"
 
 // A cleaned title or station name made safe as ONE path component and as part
-// of a quoted encoder argument: '"', '/', '\' and NUL become '_'; "", "." and
+// of a quoted encoder argument: '"', '/', '\', control characters (U+0000 to
+// U+001F, DEL, U+0080 to U+009F) and the bidirectional and line-separating
+// marks (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, U+2028,
+// U+2029) become '_'; "", "." and
 // ".." become "_"; then the name is shortened by whole characters (never
 // splitting a surrogate pair) so that its UTF-8 bytes plus ".flac" fit 255
 // bytes. Every other character stays. The same input always gives the same

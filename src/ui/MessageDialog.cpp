@@ -21,6 +21,7 @@ void MessageDialog::Execute() {
   }
   QMessageBox box(owner_);
   box.setWindowTitle(QStringLiteral("Kestrova"));
+  box.setTextFormat(Qt::PlainText);  // messages quote titles and names: never markup
   box.setText(Caption);
   box.setIcon(QMessageBox::NoIcon);
   box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);

@@ -23,6 +23,9 @@ W *named(W *w, const char *name, const QRect &r) {
 
 QLabel *label(QWidget *p, const char *name, const QString &text, const QRect &r, bool visible = true) {
   auto *l = named(new QLabel(text, p), name, r);
+  // Plain text always: captions, titles, station names and list rows are
+  // shown as they are, never as markup.
+  l->setTextFormat(Qt::PlainText);
   l->setVisible(visible);
   return l;
 }
@@ -161,6 +164,7 @@ void TZUNO_VORTAK::buildCompactBar() {
   Label59 = clickLabel(p, "Label59", QString(), QRect(220, 5, 330, 28));
   Label59->setProperty("role", "title");
   Label59->setAlignment(Qt::AlignCenter);
+  Label59->setFitText(true);
   Label59->hide();
   AdvTrackBar8 = named(new TrackBar(0, 100, 90, p), "AdvTrackBar8", QRect(220, 38, 330, 20));
   AdvTrackBar8->setToolTip(QStringLiteral("Volume"));
@@ -215,9 +219,11 @@ void TZUNO_VORTAK::buildFullFace() {
   VrLabel1->setProperty("role", "display");
   VrScrollText1 = named(new ScrollText(p), "VrScrollText1", QRect(12, 206, 570, 34));
   VrScrollText1->setToolTip(QStringLiteral("One click CODE if line not correct"));
-  Label58 = label(p, "Label58", QString(), QRect(12, 206, 570, 34), false);
+  Label58 = clickLabel(p, "Label58", QString(), QRect(12, 206, 570, 34));
+  Label58->hide();
   Label58->setProperty("role", "title");
   Label58->setAlignment(Qt::AlignCenter);
+  Label58->setFitText(true);
   Label12 = label(p, "Label12", QStringLiteral("PROXY"), QRect(12, 244, 60, 14), false);
   Label37 = label(p, "Label37", QStringLiteral("SAVE WAITING"), QRect(12, 242, 570, 16), false);
   Label37->setAlignment(Qt::AlignCenter);

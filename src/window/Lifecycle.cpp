@@ -1,8 +1,11 @@
 // Start-up and shut-down of the window.
 #include <QFile>
 #include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
 
 #include "storage/Placeholders.h"
+#include "storage/TextFile.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -23,11 +26,20 @@ void TZUNO_VORTAK::FormCreate() {
   // 1. The application folder.
   AppDir = applicationFolder();
 
-  // 2. Lists, each replacing the view's rows when its file exists.
-  alllist.load(AppDir + "data/alllist.ini");
-  favlist.load(AppDir + "data/favlist.ini");
-  waitlist.load(AppDir + "data/waiting.ini");
-  reklamalist.load(AppDir + "data/reklama.ini");
+  // Every save from here on reports to the window, so a failed one is told.
+  textfile::setWriteObserver([](const QString &path, bool ok, const QString &reason) {
+    if (TZUNO_VORTAK *w = TZUNO_VORTAK::instance()) w->saveFinished(path, ok, reason);
+  });
+
+  // 2. Lists, each replacing the view's rows when its file exists. A list
+  // that exists but cannot be read starts empty and its file is kept.
+  const QString listKept = QStringLiteral(
+      "The list starts empty and the file is kept as it is: changes to this list are not saved until the "
+      "file can be read.");
+  loadTextFile(alllist, "data/alllist.ini", listKept);
+  loadTextFile(favlist, "data/favlist.ini", listKept);
+  loadTextFile(waitlist, "data/waiting.ini", listKept);
+  loadTextFile(reklamalist, "data/reklama.ini", listKept);
 
   // 3. First rows selected.
   alllist.setSelected(0);
@@ -40,7 +52,9 @@ void TZUNO_VORTAK::FormCreate() {
   VrScrollText2->clearLines();
 
   // 5. Settings.
-  if (QFile::exists(AppDir + "zuno.ini") && LMDListBox4.load(AppDir + "zuno.ini")) applySettings();
+  if (loadTextFile(LMDListBox4, "zuno.ini",
+                   QStringLiteral("The default settings are used and the file is kept as it is.")))
+    applySettings();
 
   // 6. Version label.
   Label20->setText(QStringLiteral("ZUNO v") + GetAppVersion());
@@ -121,4 +135,43 @@ void TZUNO_VORTAK::ShowAudioError(const QString &message) {
   AdvSmoothMessageDialog1.Caption =
       message + QStringLiteral("\r\n(error code: ") + QString::number(BASS_ErrorGetCode()) + QStringLiteral(")");
   AdvSmoothMessageDialog1.Execute();
+}
+
+bool TZUNO_VORTAK::loadTextFile(Rows &rows, const QString &relativePath, const QString &whatThen) {
+  textfile::ReadResult r = textfile::read(AppDir + relativePath);
+  if (r.status == textfile::ReadStatus::Read) {
+    rows.setItems(r.lines);
+    return true;
+  }
+  if (r.status == textfile::ReadStatus::Unreadable)
+    tellUser(relativePath + QStringLiteral(" could not be read (") + r.reason + QStringLiteral("). ") + whatThen);
+  return false;
+}
+
+void TZUNO_VORTAK::tellUser(const QString &text) {
+  std::fprintf(stderr, "kestrova: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  if (destroyed_) return;  // shutting down: too late for a dialog
+  pendingNotices_.append(text);
+  if (pendingNotices_.size() > 1) return;  // already queued
+  QTimer::singleShot(0, this, [this] {
+    while (!pendingNotices_.isEmpty() && !destroyed_) {
+      const QString next = pendingNotices_.first();
+      AdvSmoothMessageDialog1.show(next);
+      pendingNotices_.removeFirst();
+    }
+    pendingNotices_.clear();
+  });
+}
+
+void TZUNO_VORTAK::saveFinished(const QString &path, bool ok, const QString &reason) {
+  if (ok) {
+    failedSaves_.remove(path);
+    return;
+  }
+  if (failedSaves_.contains(path)) return;  // told already
+  failedSaves_.insert(path);
+  const QString shown = path.startsWith(AppDir) ? path.mid(AppDir.size()) : path;
+  tellUser(shown + QStringLiteral(" could not be saved (") + reason +
+           QStringLiteral("). The file keeps its previous contents."));
 }

@@ -8,7 +8,9 @@
 // Where each handler is defined (all in src/window/):
 //   Build.cpp      the controls, their places and looks, wiring to handlers,
 //                  instance(), closeEvent
-//   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError
+//   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError, loading the
+//                  list and settings files, telling the user about files
+//                  that cannot be read or saved (tellUser, saveFinished)
 //   Settings.cpp   writeSettings, applySettings, setWindowTopLeft, saveLists,
 //                  the counter captions (showPlayCount ...)
 //   Opening.cpp    OpenStation, DownloadEnded, the audio sync callbacks
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QWidget>
 #include <array>
@@ -145,7 +148,8 @@ class TZUNO_VORTAK : public QWidget {
   SmoothButton *AdvSmoothButton2, *AdvSmoothButton1, *AdvSmoothButton28;
   QLabel *VrLabel1;
   ScrollText *VrScrollText1;
-  QLabel *Label58, *Label12, *Label37;
+  ClickLabel *Label58;
+  QLabel *Label12, *Label37;
   Led *VrLed4;
   SmoothButton *AdvSmoothButton3, *AdvSmoothButton4, *AdvSmoothButton5, *AdvSmoothButton6;
   Led *VrLed11;
@@ -224,6 +228,19 @@ class TZUNO_VORTAK : public QWidget {
   void FormCreate();
   void FormDestroy();
   void ShowAudioError(const QString &message);
+  // Loads a list or settings file into rows when it exists. A file that
+  // exists but cannot be read leaves the rows as they are, is never replaced
+  // (storage/TextFile.h), and the user is told with `whatThen`. True when read.
+  bool loadTextFile(Rows &rows, const QString &relativePath, const QString &whatThen);
+  // A file problem: a line on standard error at once, and the message dialog
+  // once the window is up (queued, so the running handler finishes first);
+  // during shut-down standard error only.
+  void tellUser(const QString &text);
+  // Every text file the program writes reports here (installed by FormCreate).
+  // A failed save is told once until a save of that file succeeds again.
+  void saveFinished(const QString &path, bool ok, const QString &reason);
+  // A file whose last save failed: the exit status reports it.
+  bool savesFailed() const { return !failedSaves_.isEmpty(); }
 
   // ---- Stream opening and transport --------------------------------------
   void OpenStation(const QByteArray &url);
@@ -397,5 +414,7 @@ class TZUNO_VORTAK : public QWidget {
   void wireHandlers();
   bool startedOk_ = false;
   bool destroyed_ = false;
+  QSet<QString> failedSaves_;     // files whose last save failed
+  QStringList pendingNotices_;    // messages waiting for the dialog
 };
 

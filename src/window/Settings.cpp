@@ -54,18 +54,29 @@ void TZUNO_VORTAK::writeSettings() {
 }
 
 void TZUNO_VORTAK::setWindowTopLeft(int top, int left) {
-  // A position off every screen (a monitor since unplugged) would leave the
-  // window out of reach: such a window comes back to the primary screen.
-  const QRect dragStrip(left, top, width(), 40);
+  // A position off every screen (a monitor since unplugged, a damaged file)
+  // would leave the window out of reach: such a window comes back to the
+  // primary screen. The stored numbers may be anything a 32-bit integer holds,
+  // so they are range-checked first and compared in 64 bits: no rectangle is
+  // built from them, nothing can overflow.
+  constexpr qint64 kFarthest = 1'000'000;  // beyond any desktop
   bool onScreen = false;
-  for (QScreen *s : QGuiApplication::screens())
-    if (s->availableGeometry().intersects(dragStrip)) onScreen = true;
-  if (!onScreen && QGuiApplication::primaryScreen()) {
-    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
-    left = a.left() + qMax(0, (a.width() - width()) / 2);
-    top = a.top() + qMax(0, (a.height() - height()) / 2);
+  if (qAbs(qint64(top)) <= kFarthest && qAbs(qint64(left)) <= kFarthest) {
+    // The strip along the top of the window, by which it is dragged.
+    const qint64 l = left, t = top, r = l + width() - 1, b = t + 40 - 1;
+    for (QScreen *s : QGuiApplication::screens()) {
+      const QRect a = s->availableGeometry();
+      if (l <= a.right() && r >= a.left() && t <= a.bottom() && b >= a.top()) onScreen = true;
+    }
   }
-  move(left, top);
+  if (onScreen) {
+    move(left, top);
+    return;
+  }
+  if (QScreen *primary = QGuiApplication::primaryScreen()) {
+    const QRect a = primary->availableGeometry();
+    move(a.left() + qMax(0, (a.width() - width()) / 2), a.top() + qMax(0, (a.height() - height()) / 2));
+  }
 }
 
 void TZUNO_VORTAK::applySettings() {

@@ -157,9 +157,25 @@ TEST(OutputNames, SafeNamePartTable) {
       {" ", " "},
       {"<a>|b*?:", "<a>|b*?:"},  // only what breaks quoting or paths is changed
       {"Привет 🎵", "Привет 🎵"},
+      // Control characters and the invisible marks that reorder a line, which
+      // the title clean-up leaves, never reach a file name.
+      {"a\x1b[31mred", "a_[31mred"},          // ESC
+      {"a\x7f" "b", "a_b"},                     // DEL
+      {"a\x14\x1f" "b", "a__b"},               // codes 20 to 31
+      {"a\u0085b\u009fc", "a_b_c"},            // C1 controls
+      {"evil\u202Egpj.mp3", "evil_gpj.mp3"},   // right-to-left override
+      {"a\u202Ab\u202Bc\u202Cd\u202De", "a_b_c_d_e"},
+      {"a\u2066b\u2067c\u2068d\u2069e", "a_b_c_d_e"},  // isolates
+      {"a\u200Eb\u200Fc\u061Cd", "a_b_c_d"},  // LRM, RLM, Arabic letter mark
+      {"a\u2028b\u2029c", "a_b_c"},            // line and paragraph separators
+      {"a\u200Db\u00A0c", "a\u200Db\u00A0c"}, // a joiner and a no-break space are text
   };
   for (const Case &c : cases) EXPECT_EQ(safeNamePart(u(c.in)), u(c.out)) << c.in;
   EXPECT_EQ(safeNamePart(u("a") + QChar(0) + u("b")), "a_b");
+  // The command line and the path get the same name.
+  const QString title = u("x\u202E\x1b");
+  EXPECT_EQ(trackRelativePath("Radio", title, RecordFormat::Mp3), "record track/Radio/x__.mp3");
+  EXPECT_TRUE(trackCommandLine(RecordFormat::Mp3, "Radio", title, {}).endsWith(R"("record track/Radio/x__.mp3")"));
 }
 
 TEST(OutputNames, LongNamesAreCutAtCharacterBoundaries) {

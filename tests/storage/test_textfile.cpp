@@ -59,8 +59,23 @@ TEST_F(TextFileTest, DecodesByteOrderMarksAndFallsBackToTheCodePage) {
       {"utf16be mark", QByteArray("\xFE\xFF") + utf16(kMixed, false), mixedLines},
       {"1251 bytes", QByteArray("\xD0\xE0\xE4\xE8\xEE;u\r\n\xB8\xEB\xEA\xE0\r\n"),
        {QString::fromUtf8("Радио;u"), QString::fromUtf8("ёлка")}},
-      // UTF-8 without a mark is taken as code page bytes, never guessed.
-      {"utf8 without mark", QByteArray("\xC3\xBC"), {QString::fromUtf8("Гј")}},
+      // Without a mark: valid UTF-8 is UTF-8, zero bytes on one side of every
+      // pair are UTF-16, anything else is the code page.
+      {"utf8 without mark", kMixed.toUtf8(), mixedLines},
+      {"utf16le without mark", utf16(kMixed, true), mixedLines},
+      {"utf16be without mark", utf16(kMixed, false), mixedLines},
+      {"cyrillic utf16le without mark", utf16(QString::fromUtf8("Ждём\r\nПривет\r\n"), true),
+       {QString::fromUtf8("Ждём"), QString::fromUtf8("Привет")}},
+      {"ascii", QByteArray("Radio;http://r/\r\n"), {"Radio;http://r/"}},
+      {"1251 that is not utf8", QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), {QString::fromUtf8("Привет")}},
+      {"utf8 cut in a character", QByteArray("ab\xD0"), {QString::fromUtf8("abР")}},
+      // Only strict UTF-8 counts: overlong forms, surrogates and values
+      // beyond U+10FFFF are code page bytes.
+      {"overlong", QByteArray("\xC0\xAF"), {codepage::toUnicode("\xC0\xAF", codepage::Page::Windows1251)}},
+      {"surrogate", QByteArray("\xED\xA0\x80"), {codepage::toUnicode("\xED\xA0\x80", codepage::Page::Windows1251)}},
+      {"beyond U+10FFFF", QByteArray("\xF4\x90\x80\x80"),
+       {codepage::toUnicode("\xF4\x90\x80\x80", codepage::Page::Windows1251)}},
+      {"largest character", QByteArray("\xF4\x8F\xBF\xBF"), {QString::fromUcs4(U"\U0010FFFF")}},
       {"mark only", QByteArray("\xEF\xBB\xBF"), {}},
   };
   for (const Case& c : cases) {
