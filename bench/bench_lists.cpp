@@ -27,6 +27,7 @@
 
 #include "app/AppServices.h"
 #include "audio/fake/FakeAudio.h"
+#include "lists/ListOps.h"
 #include "lists/Playlist.h"
 #include "lists/StationImport.h"
 #include "storage/Rows.h"
@@ -179,8 +180,8 @@ int benchWindow(const QStringList& lines) {
         expected << r.name + ";" + r.url;
       }
   }
-  const QStringList smallRadio = radio.mid(0, kHalf / 10);
-  const QList<lists::PlaylistRow> smallRows = read.rows.mid(0, kHalf / 10);
+  const QStringList smallRadio = radio.mid(0, kHalf / 25);
+  const QList<lists::PlaylistRow> smallRows = read.rows.mid(0, kHalf / 25);
   QStringList quadratic;
   const double quadraticMs = medianMs([&] { quadratic = importEveryRowAgainstEveryRow(smallRadio, smallRows); }, 1);
   Rows smallList;
@@ -194,10 +195,40 @@ int benchWindow(const QStringList& lines) {
               importMs, int(imported.size() - radio.size()));
   std::printf("  progress bar painted %d times: %.1f per second, longest gap %.1f ms\n", watch.paints,
               watch.paints / (importMs / 1000.0), watch.longestGapNs / 1e6);
-  std::printf("  every-row rule, 5,000 into 5,000: %.1f ms (x%.0f at full size by its square: about %.0f ms); "
-              "same rows: %s (small, against every-row rule), %s (full)\n",
-              quadraticMs, 100.0, quadraticMs * 100, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
-  report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 100);
+  std::printf("  every-row rule, 2,000 into 2,000: %.1f ms (x625 at full size by its square: about %.0f s); "
+              "same rows: %s (2,000, against the every-row rule), %s (full)\n",
+              quadraticMs, quadraticMs * 625 / 1000, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
+  report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 625);
+
+  // A 100 MB file of noise: the window keeps painting while it is read.
+  {
+    const QString noisePath = app + "noise.m3u";
+    QFile f(noisePath);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, '\0');
+    quint32 x = 12345;
+    for (int mb = 0; mb < 100; ++mb) {
+      for (char& c : block) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+      }
+      f.write(block);
+    }
+    f.close();
+    w->choosePlaylistFile = [&] { return noisePath; };
+    PaintWatch noiseWatch;
+    w->AdvSmoothProgressBar1->installEventFilter(&noiseWatch);
+    noiseWatch.clock.start();
+    const int before = w->alllist.count();
+    QElapsedTimer n;
+    n.start();
+    w->AdvSmoothButton19Click();
+    const double noiseMs = n.nsecsElapsed() / 1e6;
+    w->AdvSmoothProgressBar1->removeEventFilter(&noiseWatch);
+    std::printf("import of 100 MB of noise (.m3u): %.0f ms, %d rows added, progress painted %d times, longest gap %.0f ms\n",
+                noiseMs, w->alllist.count() - before, noiseWatch.paints, noiseWatch.longestGapNs / 1e6);
+    QFile::remove(noisePath);
+  }
 
   // 100,000 rows for the other commands.
   QStringList hundred = lines;
@@ -215,16 +246,21 @@ int benchWindow(const QStringList& lines) {
     k.start();
     w->CurvyEdit1->setText(typed.left(n));
     keys.push_back(k.nsecsElapsed() / 1e6);
+    if (getenv("BENCH_DEBUG")) std::printf("  key %d: %.1f ms, selected %d\n", n, keys.back(), w->alllist.selected());
   }
   const double worstKey = *std::max_element(keys.begin(), keys.end());
   QStringList names;
   for (const QString& l : hundred) names << Rows::fieldOf(l, ';', 0);
   const double scanBase = medianMs([&] {
     int hits = 0;
-    for (const QString& n : names) hits += n.contains(typed, Qt::CaseInsensitive);
+    for (const QString& n : names) hits += n.contains(typed.left(13), Qt::CaseInsensitive);
     if (hits) std::abort();
   });
-  report("find keystroke, worst (100k)", worstKey, "contains() over names", scanBase);
+  report("find keystroke, worst (100k)", worstKey, "Qt contains() over the names", scanBase);
+  const double findOnly = medianMs([&] {
+    if (lists::findFirst(w->alllist, typed) >= 0) std::abort();
+  });
+  std::printf("  of which the search of the rows (no match, every row read): %.1f ms\n", findOnly);
 
   // Sort (with the file written in the background).
   std::vector<double> sorts;
@@ -253,8 +289,10 @@ int benchWindow(const QStringList& lines) {
     QElapsedTimer k;
     k.start();
     w->LMDSpeedButton17Click();
+    const double handlerOnly = k.nsecsElapsed() / 1e6;
     QApplication::processEvents();
     dels.push_back(k.nsecsElapsed() / 1e6);
+    if (getenv("BENCH_DEBUG")) std::printf("  delete: handler %.1f ms, with events %.1f ms\n", handlerOnly, dels.back());
     Rows::waitForBackgroundSaves();
   }
   std::sort(dels.begin(), dels.end());

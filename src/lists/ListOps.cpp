@@ -1,6 +1,7 @@
 #include "lists/ListOps.h"
 
 #include <QStringView>
+#include <bitset>
 
 namespace lists {
 
@@ -12,12 +13,32 @@ QStringView nameOf(const QString &row, QChar sep) {
   return at < 0 ? QStringView(row) : QStringView(row).left(at);
 }
 
-// Substring match with letter case ignored. The needle comes lower-cased;
-// Qt's case-insensitive search folds both sides, which for the letters of
-// any station name (Latin, Cyrillic, Greek, ...) is the same as lowering them.
-bool nameContains(const Rows &rows, int row, const QString &lowered) {
-  return nameOf(rows.items().at(row), rows.separator()).contains(lowered, Qt::CaseInsensitive);
-}
+// Substring search in names with letter case ignored, as Qt's
+// case-insensitive comparison folds letters (for the letters of any station
+// name, Latin, Cyrillic, Greek, ..., the same as lowering them). A name is
+// only compared where one of its characters folds to the needle's first
+// character; those characters are marked in a table once per search, so the
+// scan of a long list costs a table look-up per character.
+class NameMatcher {
+ public:
+  explicit NameMatcher(const QString &text) : needle_(text.toLower()) {
+    const char16_t first = QChar::toCaseFolded(needle_.at(0).unicode());
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+      if (QChar::toCaseFolded(c) == first) starts_.set(c);
+  }
+  bool in(const QString &row, QChar sep) const {
+    const QStringView name = nameOf(row, sep);
+    const qsizetype n = needle_.size();
+    const QChar *d = name.data();
+    for (qsizetype i = 0, last = name.size() - n; i <= last; ++i)
+      if (starts_.test(d[i].unicode()) && name.sliced(i, n).compare(needle_, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+
+ private:
+  QString needle_;
+  std::bitset<0x10000> starts_;
+};
 
 bool searchable(const Rows &rows, const QString &text) { return !text.isEmpty() && rows.count() >= 2; }
 
@@ -30,9 +51,9 @@ bool isControl(QChar c) {
 
 int findFirst(const Rows &rows, const QString &text) {
   if (!searchable(rows, text)) return -1;
-  const QString lowered = text.toLower();
+  const NameMatcher match(text);
   for (int i = 0; i < rows.count(); ++i)
-    if (nameContains(rows, i, lowered)) return i;
+    if (match.in(rows.items().at(i), rows.separator())) return i;
   return -1;
 }
 
@@ -40,9 +61,9 @@ int findNext(const Rows &rows, const QString &text) {
   if (!searchable(rows, text)) return -1;
   const int sel = rows.selected();
   if (sel == rows.count() - 1) return -1;
-  const QString lowered = text.toLower();
+  const NameMatcher match(text);
   for (int i = sel < 0 ? 0 : sel + 1; i < rows.count(); ++i)
-    if (nameContains(rows, i, lowered)) return i;
+    if (match.in(rows.items().at(i), rows.separator())) return i;
   return -1;
 }
 
@@ -50,9 +71,9 @@ int findPrevious(const Rows &rows, const QString &text) {
   if (!searchable(rows, text)) return -1;
   const int sel = rows.selected();
   if (sel <= 0) return -1;
-  const QString lowered = text.toLower();
+  const NameMatcher match(text);
   for (int i = sel - 1; i >= 0; --i)
-    if (nameContains(rows, i, lowered)) return i;
+    if (match.in(rows.items().at(i), rows.separator())) return i;
   return -1;
 }
 

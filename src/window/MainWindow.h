@@ -327,7 +327,7 @@ class TZUNO_VORTAK : public QWidget {
   std::function<QString()> choosePlaylistFile;
   // Longest stretch of import work between two repaints of its progress, in
   // ms; 0 repaints after every row.
-  int ImportYieldMs = 40;
+  int ImportYieldMs = 25;
   // An import is at work; a second IMPORT PLAYLIST is ignored meanwhile.
   bool ImportRunning = false;
 
