@@ -521,3 +521,23 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
   EXPECT_EQ(again.favlist.items(), QStringList{"Bravo Radio;http://bravo.example/"});
   again.close();
 }
+
+// Closing the window while an import works: the import stops, the rows it
+// has appended so far are in the file, and nothing runs on afterwards.
+TEST(WindowImport, ClosingTheWindowStopsTheImport) {
+  Lists h({"Keep;http://keep/"});
+  TZUNO_VORTAK &w = h.w();
+  w.choosePlaylistFile = [] { return fixture("entries.m3u"); };
+  w.ImportYieldMs = 0;
+  QStringList atClose;
+  QObject::connect(w.AdvSmoothProgressBar1, &QProgressBar::valueChanged, [&] {
+    if (w.AdvSmoothProgressBar1->value() != 3 || !atClose.isEmpty()) return;
+    atClose = w.alllist.items();
+    w.close();
+  });
+  w.AdvSmoothButton19->click();
+  ASSERT_EQ(atClose.size(), 5);  // Keep and the four rows handled
+  EXPECT_EQ(w.alllist.items(), atClose);
+  EXPECT_FALSE(w.ImportRunning);
+  EXPECT_EQ(h.file("data/alllist.ini"), atClose);
+}
