@@ -315,7 +315,7 @@ class TZUNO_VORTAK : public QWidget {
   void AdvSmoothButton28Click();
   void AdvSmoothButton30Click();
   void AdvSmoothButton31Click();
-  // The list the find, DELETE LINE and the drag act on: the waiting list
+  // The list the find and DELETE LINE act on: the waiting list
   // while its view is shown, else the current station list.
   Rows *shownList();
   // The three list counters on the LIST SETTING page, rebuilt at once.

@@ -62,6 +62,11 @@ TEST(Playlist, FormatsReshapeAsTheRulesSay) {
       // A Title on the first line pairs with nothing and, being the first
       // remaining row, goes.
       {"title_first.pls", {{"Echo", "http://e.example/"}}},
+      // A repeated key: the first "File" has no "Title" after it; the second
+      // "Title" takes the line above it, whatever it holds.
+      {"dup_keys.pls",
+       {{"http://a.example/", "http://a.example/"}, {"X", "http://b.example/"}, {"Y", "X"}}},
+      {"no_entries.pls", {}},
       // Keys are case-sensitive.
       {"lower_keys.pls", {{"file1", "http://f.example/"}, {"title1", "Fox"}}},
       {"records.plc", {{"Papa", "http://p.example/"}, {"", "http://short.example/"}, {"", ""}}},
