@@ -200,7 +200,8 @@ int benchWindow(const QStringList& lines) {
               quadraticMs, quadraticMs * 625 / 1000, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
   report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 625);
 
-  // A 100 MB file of noise: the window keeps painting while it is read.
+  // A 100 MB file of noise (no NUL byte, so it is read as text to the end):
+  // the window keeps painting while it works.
   {
     const QString noisePath = app + "noise.m3u";
     QFile f(noisePath);
@@ -210,7 +211,7 @@ int benchWindow(const QStringList& lines) {
     for (int mb = 0; mb < 100; ++mb) {
       for (char& c : block) {
         x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
+        c = static_cast<char>((x >> 24) | 1);
       }
       f.write(block);
     }

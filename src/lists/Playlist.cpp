@@ -155,6 +155,10 @@ PlaylistRead readPlaylist(const QString &path) {
   r.known = true;
   auto lines = textfile::readLines(path);
   if (!lines) return r;
+  // A text playlist holds no NUL character: such a file is binary, or
+  // UTF-16 without a byte-order mark, and would only give rows of garbage.
+  for (const QString &line : *lines)
+    if (line.contains(QChar(0))) return r;
   r.readable = true;
   r.rows = format->reshape(*lines);
   return r;

@@ -111,9 +111,9 @@ TEST(Playlist, ExtensionDecidesTheFormatInLowerCase) {
   EXPECT_FALSE(folder.readable);
 }
 
-// Garbage of every kind reads without a crash and gives rows that import as
-// single lines.
-TEST(Playlist, BadFilesGiveRowsThatStoreAsOneLine) {
+// Garbage of every kind reads without a crash: files holding NUL characters
+// are refused, and the rest give rows that import as single lines.
+TEST(Playlist, BadFilesAreRefusedOrGiveRowsThatStoreAsOneLine) {
   QTemporaryDir dir;
   const auto write = [&](const char *name, const QByteArray &bytes) {
     QFile f(dir.filePath(name));
@@ -121,14 +121,18 @@ TEST(Playlist, BadFilesGiveRowsThatStoreAsOneLine) {
     f.write(bytes);
     return dir.filePath(name);
   };
-  QByteArray noise(200000, '\0');
+  QByteArray noise(200000, '\0'), text(200000, '\0');
   QRandomGenerator gen(7);
   for (char &c : noise) c = static_cast<char>(gen.bounded(256));
+  for (char &c : text) c = static_cast<char>(gen.bounded(1, 256));  // every byte but NUL
   QByteArray big = "#EXTINF:-1," + QByteArray(1 << 20, 'N') + "\r\nhttp://long.example/" + QByteArray(1000, 'a');
+  for (const QString &file : {write("noise.m3u", noise), write("noise.pls", noise), fixture("utf16le_nobom.m3u")}) {
+    const lists::PlaylistRead r = lists::readPlaylist(file);
+    EXPECT_TRUE(r.known && !r.readable && r.rows.isEmpty()) << file.toStdString();
+  }
   const QStringList files = {
-      write("noise.m3u", noise),  write("noise.pls", noise), write("noise.plc", noise),
-      write("noise.aimppl", noise), write("noise.zuno", noise), write("long.m3u", big),
-      fixture("utf16le_nobom.m3u"), fixture("unsafe_urls.m3u"),
+      write("text.m3u", text),  write("text.pls", text), write("text.plc", text), write("text.aimppl", text),
+      write("text.zuno", text), write("long.m3u", big),  fixture("unsafe_urls.m3u"),
   };
   for (const QString &file : files) {
     const lists::PlaylistRead r = lists::readPlaylist(file);
