@@ -4,6 +4,12 @@
 //   load   vs. QFile::readAll + QString::fromUtf8 + split("\r\n")
 //   save   vs. join + toUtf8 + one plain QFile write (no temporary file, no sync)
 //   view   vs. a plain QListView over a QStringListModel with uniform item sizes
+// Then the list commands of the real window (offscreen, audio test double):
+//   import of a 50,000-entry .m3u into 50,000 stations, with its repaint rate
+//          vs. the same rows by the rule that compares every row with every
+//          row (measured on a tenth of the size; it grows with the square)
+//   find-as-you-type, sort, DELETE LINE and a drag step on 100,000 rows
+//          vs. the bare QStringList work underneath
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,9 +22,18 @@
 #include <functional>
 #include <vector>
 
+#include <QDir>
+#include <QMouseEvent>
+
+#include "app/AppServices.h"
+#include "audio/fake/FakeAudio.h"
+#include "lists/ListOps.h"
+#include "lists/Playlist.h"
+#include "lists/StationImport.h"
 #include "storage/Rows.h"
 #include "storage/TextFile.h"
 #include "ui/widgets/RowsView.h"
+#include "window/MainWindow.h"
 
 namespace {
 
@@ -67,6 +82,271 @@ int scrollThrough(QListView& view) {
     view.viewport()->repaint();
   }
   return steps;
+}
+
+// Counts the paints of the import's progress and the longest gap between two.
+class PaintWatch : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      const qint64 now = clock.nsecsElapsed();
+      if (paints > 0) longestGapNs = std::max(longestGapNs, now - lastNs);
+      lastNs = now;
+      ++paints;
+    }
+    return false;
+  }
+  QElapsedTimer clock;
+  int paints = 0;
+  qint64 lastNs = 0, longestGapNs = 0;
+};
+
+// The duplicate rule as first written: every row against every radio row.
+QStringList importEveryRowAgainstEveryRow(QStringList radio, const QList<lists::PlaylistRow>& rows) {
+  for (const lists::PlaylistRow& r : rows) {
+    const QString url = r.url.toLower();
+    bool dup = false;
+    for (const QString& line : radio)
+      if (Rows::fieldOf(line, QChar(';'), 1).toLower() == url) {
+        dup = true;
+        break;
+      }
+    if (!dup) radio << r.name + QLatin1Char(';') + r.url;
+  }
+  if (radio.size() > 1) radio.removeAll(QStringLiteral("No radio"));
+  return radio;
+}
+
+void mouse(QWidget* viewport, QEvent::Type type, int y) {
+  QMouseEvent e(type, QPointF(10, y), viewport->mapToGlobal(QPointF(10, y)), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &e);
+}
+
+// The window's list commands at scale.
+int benchWindow(const QStringList& lines) {
+  FakeAudio audio;
+  audio.logQueries = false;
+  setAudioApi(&audio);
+  QTemporaryDir appDir;
+  QDir(appDir.path()).mkpath("data");
+  const QString app = appDir.path() + "/";
+
+  // 50,000 stations in the radio list; a playlist of 50,000 entries of which
+  // a fifth repeat a station's URL (in other letter case) and a tenth repeat
+  // an entry of the playlist itself.
+  constexpr int kHalf = 50'000;
+  QStringList radio;
+  for (int i = 0; i < kHalf; ++i) radio << QStringLiteral("Station %1;http://radio%1.example.net:8000/live").arg(i);
+  textfile::writeLines(app + "data/alllist.ini", radio);
+  QByteArray m3u = "#EXTM3U\r\n";
+  for (int i = 0; i < kHalf; ++i) {
+    const QByteArray url = (i % 5 == 0)    ? "HTTP://RADIO" + QByteArray::number(i * 7 % kHalf) + ".EXAMPLE.NET:8000/live"
+                           : (i % 10 == 1) ? "http://new" + QByteArray::number(i / 2) + ".example.org/stream"
+                                           : "http://new" + QByteArray::number(i) + ".example.org/stream";
+    m3u += "#EXTINF:-1,Imported " + QByteArray::number(i) + " \xd0\xa0\xd0\xb0\xd0\xb4\xd0\xb8\xd0\xbe\r\n" + url + "\r\n";
+  }
+  const QString m3uPath = app + "big.m3u";
+  {
+    QFile f(m3uPath);
+    f.open(QIODevice::WriteOnly);
+    f.write("\xEF\xBB\xBF" + m3u);
+  }
+
+  auto* w = new TZUNO_VORTAK(app);
+  w->show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  w->AdvGlassButton7Click();  // the LIST SETTING page, where the progress shows
+  QApplication::processEvents();
+  w->choosePlaylistFile = [&] { return m3uPath; };
+  PaintWatch watch;
+  w->AdvSmoothProgressBar1->installEventFilter(&watch);
+  watch.clock.start();
+  QElapsedTimer t;
+  t.start();
+  w->AdvSmoothButton19Click();
+  const double importMs = t.nsecsElapsed() / 1e6;
+  const QStringList imported = w->alllist.items();
+
+  // The same rows by the first rule, on a tenth: 5,000 entries into 5,000 stations.
+  const lists::PlaylistRead read = lists::readPlaylist(m3uPath);
+  QStringList expected = radio;
+  {
+    QSet<QString> seen;
+    for (const QString& r : radio) seen.insert(Rows::fieldOf(r, ';', 1).toLower());
+    for (const lists::PlaylistRow& r : read.rows)
+      if (!seen.contains(r.url.toLower())) {
+        seen.insert(r.url.toLower());
+        expected << r.name + ";" + r.url;
+      }
+  }
+  const QStringList smallRadio = radio.mid(0, kHalf / 25);
+  const QList<lists::PlaylistRow> smallRows = read.rows.mid(0, kHalf / 25);
+  QStringList quadratic;
+  const double quadraticMs = medianMs([&] { quadratic = importEveryRowAgainstEveryRow(smallRadio, smallRows); }, 1);
+  Rows smallList;
+  smallList.setItems(smallRadio);
+  lists::StationImport smallJob(smallList, smallRows);
+  smallJob.run();
+  smallJob.finish();
+  const bool sameSmall = smallList.items() == quadratic;
+  const bool same = imported == expected;
+  std::printf("import 50,000-entry .m3u into 50,000 stations (window, with progress): %.1f ms, %d rows added\n",
+              importMs, int(imported.size() - radio.size()));
+  std::printf("  progress bar painted %d times: %.1f per second, longest gap %.1f ms\n", watch.paints,
+              watch.paints / (importMs / 1000.0), watch.longestGapNs / 1e6);
+  std::printf("  every-row rule, 2,000 into 2,000: %.1f ms (x625 at full size by its square: about %.0f s); "
+              "same rows: %s (2,000, against the every-row rule), %s (full)\n",
+              quadraticMs, quadraticMs * 625 / 1000, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
+  report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 625);
+
+  // A 100 MB file of noise (no NUL byte, so it is read as text to the end):
+  // the window keeps painting while it works.
+  {
+    const QString noisePath = app + "noise.m3u";
+    QFile f(noisePath);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, '\0');
+    quint32 x = 12345;
+    for (int mb = 0; mb < 100; ++mb) {
+      for (char& c : block) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>((x >> 24) | 1);
+      }
+      f.write(block);
+    }
+    f.close();
+    w->choosePlaylistFile = [&] { return noisePath; };
+    PaintWatch noiseWatch;
+    w->AdvSmoothProgressBar1->installEventFilter(&noiseWatch);
+    noiseWatch.clock.start();
+    const int before = w->alllist.count();
+    QElapsedTimer n;
+    n.start();
+    w->AdvSmoothButton19Click();
+    const double noiseMs = n.nsecsElapsed() / 1e6;
+    w->AdvSmoothProgressBar1->removeEventFilter(&noiseWatch);
+    std::printf("import of 100 MB of noise (.m3u): %.0f ms, %d rows added, progress painted %d times, longest gap %.0f ms\n",
+                noiseMs, w->alllist.count() - before, noiseWatch.paints, noiseWatch.longestGapNs / 1e6);
+    QFile::remove(noisePath);
+  }
+
+  // 100,000 rows for the other commands.
+  QStringList hundred = lines;
+  w->LMDSpeedButton13Click();
+  w->alllist.setItems(hundred);
+  w->alllist.setSelected(0);
+  QApplication::processEvents();
+
+  // Find as you type: a name typed letter by letter; the last letters match
+  // nothing, so the whole list is read.
+  const QString typed = QStringLiteral("station 99999 — jazz & bluesx");
+  std::vector<double> keys;
+  for (int n = 1; n <= typed.size(); ++n) {
+    QElapsedTimer k;
+    k.start();
+    w->CurvyEdit1->setText(typed.left(n));
+    keys.push_back(k.nsecsElapsed() / 1e6);
+    if (getenv("BENCH_DEBUG")) std::printf("  key %d: %.1f ms, selected %d\n", n, keys.back(), w->alllist.selected());
+  }
+  const double worstKey = *std::max_element(keys.begin(), keys.end());
+  QStringList names;
+  for (const QString& l : hundred) names << Rows::fieldOf(l, ';', 0);
+  const double scanBase = medianMs([&] {
+    int hits = 0;
+    for (const QString& n : names) hits += n.contains(typed.left(13), Qt::CaseInsensitive);
+    if (hits) std::abort();
+  });
+  report("find keystroke, worst (100k)", worstKey, "Qt contains() over the names", scanBase);
+  const double findOnly = medianMs([&] {
+    if (lists::findFirst(w->alllist, typed) >= 0) std::abort();
+  });
+  std::printf("  of which the search of the rows (no match, every row read): %.1f ms\n", findOnly);
+
+  // Sort (with the file written in the background).
+  std::vector<double> sorts;
+  for (int i = 0; i < 3; ++i) {
+    w->alllist.setItems(hundred);
+    QElapsedTimer k;
+    k.start();
+    w->AdvSmoothButton22Click();
+    QApplication::processEvents();
+    sorts.push_back(k.nsecsElapsed() / 1e6);
+  }
+  std::sort(sorts.begin(), sorts.end());
+  const double sortBase = medianMs([&] {
+    QStringList copy = hundred;
+    std::stable_sort(copy.begin(), copy.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  }, 3);
+  report("SORT RADIO LIST (100k)", sorts[1], "stable_sort compare", sortBase);
+  Rows::waitForBackgroundSaves();
+
+  // DELETE LINE in the middle (both station files written in the background).
+  w->alllist.setItems(hundred);
+  std::vector<double> dels;
+  for (int i = 0; i < 9; ++i) {
+    w->alllist.setSelected(50'000 - i);
+    QElapsedTimer k;
+    k.start();
+    w->LMDSpeedButton17Click();
+    const double handlerOnly = k.nsecsElapsed() / 1e6;
+    QApplication::processEvents();
+    dels.push_back(k.nsecsElapsed() / 1e6);
+    if (getenv("BENCH_DEBUG")) std::printf("  delete: handler %.1f ms, with events %.1f ms\n", handlerOnly, dels.back());
+    Rows::waitForBackgroundSaves();
+  }
+  std::sort(dels.begin(), dels.end());
+  QStringList plainList = hundred;
+  const double delBase = medianMs([&] { plainList.removeAt(50'000); }, 9);
+  report("DELETE LINE (100k)", dels[4], "QStringList::removeAt", delBase);
+  std::vector<double> writes;
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer k;
+    k.start();
+    w->alllist.save(app + "data/alllist.ini");
+    writes.push_back(k.nsecsElapsed() / 1e6);
+  }
+  std::sort(writes.begin(), writes.end());
+  std::printf("  (the file write it leaves to the background takes %.1f ms)\n", writes[1]);
+
+  // Drag in move mode: press on the first row, then the pointer goes down
+  // one row per step while the list scrolls to the middle.
+  w->alllist.setItems(hundred);
+  w->LMDSpeedButton20Click();
+  RowsView* view = w->LMDListBox2;
+  view->ensureVisible(50'000);
+  QApplication::processEvents();
+  const int top = view->topRow();
+  w->alllist.setSelected(top);
+  mouse(view->viewport(), QEvent::MouseButtonPress, 5);
+  std::vector<double> steps;
+  for (int i = 1; i <= 10; ++i) {
+    QElapsedTimer k;
+    k.start();
+    mouse(view->viewport(), QEvent::MouseMove, i * RowsView::kRowHeight + 5);
+    QApplication::processEvents();
+    steps.push_back(k.nsecsElapsed() / 1e6);
+  }
+  QElapsedTimer rel;
+  rel.start();
+  mouse(view->viewport(), QEvent::MouseButtonRelease, 10 * RowsView::kRowHeight + 5);
+  const double releaseMs = rel.nsecsElapsed() / 1e6;
+  const bool moved = w->alllist.text(top + 10) == hundred.at(top);
+  std::sort(steps.begin(), steps.end());
+  const double moveBase = medianMs([&] { plainList.move(top, top + 1); }, 9);
+  report("drag step (100k)", steps[5], "QStringList::move", moveBase);
+  std::printf("  drag release %.1f ms; row arrived: %s\n", releaseMs, moved ? "yes" : "NO");
+
+  const bool met = importMs < 2000 && watch.paints / (importMs / 1000.0) >= 10 && worstKey < 20 && sorts[1] < 500 &&
+                   dels[4] < 20 && steps[5] < 20 && same && sameSmall && moved;
+  std::printf("goals import < 2 s at >= 10 repaints/s with the same rows, keystroke < 20 ms, sort < 0.5 s, "
+              "delete and drag step < 20 ms: %s\n",
+              met ? "met" : "NOT met");
+  w->close();
+  delete w;
+  Rows::waitForBackgroundSaves();
+  return met ? 0 : 1;
 }
 
 }  // namespace
@@ -197,5 +477,8 @@ int main(int argc, char** argv) {
 
   const bool ok = load < 1000 && save < 1000;
   std::printf("goal load and save under 1 s each: %s\n", ok ? "met" : "NOT met");
+
+  std::printf("\nList commands in the window\n");
+  benchWindow(lines);
   return 0;
 }

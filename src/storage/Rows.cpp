@@ -2,10 +2,75 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "storage/TextFile.h"
+
+namespace {
+
+// One writer thread for background saves, started on first use; writes run
+// one at a time in the order asked.
+class BackgroundWriter {
+ public:
+  static BackgroundWriter& instance() {
+    static BackgroundWriter w;
+    return w;
+  }
+  void queue(const QString& path, const QStringList& lines) {
+    std::unique_lock lk(m_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+    for (auto& job : jobs_)
+      if (job.first == path) {
+        job.second = lines;
+        return;
+      }
+    jobs_.emplace_back(path, lines);
+    cv_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lk(m_);
+    cv_.wait(lk, [this] { return jobs_.empty() && !busy_; });
+  }
+  ~BackgroundWriter() {
+    {
+      std::unique_lock lk(m_);
+      cv_.wait(lk, [this] { return jobs_.empty() && !busy_; });
+      quit_ = true;
+      cv_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void work() {
+    std::unique_lock lk(m_);
+    for (;;) {
+      cv_.wait(lk, [this] { return quit_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lk.unlock();
+      textfile::writeLines(job.first, job.second);
+      lk.lock();
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::pair<QString, QStringList>> jobs_;
+  std::thread thread_;
+  bool busy_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace
 
 Rows::Rows(QChar separator, QObject* parent) : QObject(parent), sep_(separator) {}
 
@@ -123,7 +188,14 @@ bool Rows::load(const QString& path) {
   return true;
 }
 
-bool Rows::save(const QString& path) const { return textfile::writeLines(path, items_); }
+bool Rows::save(const QString& path) const {
+  waitForBackgroundSaves();
+  return textfile::writeLines(path, items_);
+}
+
+void Rows::saveInBackground(const QString& path) const { BackgroundWriter::instance().queue(path, items_); }
+
+void Rows::waitForBackgroundSaves() { BackgroundWriter::instance().wait(); }
 
 int Rows::indexOf(const QString& text, Qt::CaseSensitivity cs) const {
   for (int i = 0; i < count(); ++i)

@@ -51,8 +51,15 @@ class Rows : public QObject {
   // Replaces the rows by the file's lines (textfile::readLines). A missing or
   // unreadable file returns false and leaves the rows unchanged.
   bool load(const QString& path);
-  // Writes every row (textfile::writeLines); false when it could not.
+  // Writes every row (textfile::writeLines); false when it could not. Waits
+  // first for the background writes (below), so it is never overtaken.
   bool save(const QString& path) const;
+  // Writes the rows as they are now on a background thread and returns at
+  // once. Writes happen in the order asked; a write still waiting is replaced
+  // by a newer one of the same path.
+  void saveInBackground(const QString& path) const;
+  // Returns when every background write has finished.
+  static void waitForBackgroundSaves();
 
   // Case-insensitive whole-text search; -1 when no row matches.
   int indexOf(const QString& text, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;

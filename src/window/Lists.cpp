@@ -1,15 +1,33 @@
-// The list views: switching between them, the list settings page, and editing.
+// The list views: switching between them, the list settings page, find,
+// the line editor, delete, favourites, waiting, move and drag, clear and sort.
+#include <QMouseEvent>
+
+#include "lists/ListOps.h"
 #include "storage/Placeholders.h"
 #include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
 namespace {
 
+constexpr const char *kAllList = "data/alllist.ini";
+constexpr const char *kFavList = "data/favlist.ini";
+constexpr const char *kWaitList = "data/waiting.ini";
+constexpr const char *kReklamaList = "data/reklama.ini";
+
 void closeEditPanel(TZUNO_VORTAK *w) {
   for (QWidget *c : std::initializer_list<QWidget *>{w->LMDLabel6, w->CurvyEdit3, w->LMDLabel7, w->CurvyEdit4,
                                                      w->AdvGlassButton4})
     c->hide();
   for (QWidget *c : std::initializer_list<QWidget *>{w->CurvyEdit1, w->AdvGlassButton1, w->AdvGlassButton2}) c->show();
+}
+
+void openEditPanel(TZUNO_VORTAK *w) {
+  for (QWidget *c : std::initializer_list<QWidget *>{w->CurvyEdit1, w->AdvGlassButton1, w->AdvGlassButton2}) c->hide();
+  for (QWidget *c : std::initializer_list<QWidget *>{w->LMDLabel6, w->CurvyEdit3, w->LMDLabel7, w->CurvyEdit4,
+                                                     w->AdvGlassButton4}) {
+    c->show();
+    c->raise();
+  }
 }
 
 // RADIO LIST and FAVORITES: the list becomes current and shows; the
@@ -20,6 +38,65 @@ void makeStationListCurrent(TZUNO_VORTAK *w, bool radio) {
   w->AdvGlassButton18->hide();
   closeEditPanel(w);
   for (Led *l : {w->VrLed12, w->VrLed7, w->VrLed8}) l->setLit(false);
+}
+
+bool settingsShown(const TZUNO_VORTAK *w) { return !w->panel6->isHidden(); }
+bool waitingShown(const TZUNO_VORTAK *w) { return !w->LMDListBox6->isHidden(); }
+
+// Both station list files: after SAVE and DELETE LINE, whichever list changed.
+void writeStationLists(TZUNO_VORTAK *w) {
+  w->writeListFile(w->alllist, kAllList);
+  w->writeListFile(w->favlist, kFavList);
+}
+
+const char *fileOf(TZUNO_VORTAK *w, const RowsView *view) {
+  if (view == w->LMDListBox2) return kAllList;
+  if (view == w->LMDListBox3) return kFavList;
+  if (view == w->LMDListBox8) return kReklamaList;
+  return kWaitList;
+}
+
+// Drag reorder in move mode. Press: the row the press selected is held.
+void dragPress(TZUNO_VORTAK *w, RowsView *view) {
+  if (!w->CheckBox1->isChecked()) return;
+  view->Tag = view->rows()->selected();
+}
+
+// Pointer move: the held row goes to the row under the pointer.
+void dragMove(TZUNO_VORTAK *w, RowsView *view, QMouseEvent *e) {
+  if (!w->CheckBox1->isChecked() || view->Tag < 0) return;
+  Rows *rows = view->rows();
+  if (!rows || rows->selected() < 0) return;
+  const int target = lists::dragTargetRow(static_cast<int>(e->position().y()), RowsView::kRowHeight, view->topRow());
+  const int held = lists::dragStep(*rows, view->Tag, target);
+  if (held != view->Tag) {
+    view->Tag = held;
+    rows->setSelected(held);
+  }
+}
+
+// Release: nothing is held any more and the list file is written.
+void dragRelease(TZUNO_VORTAK *w, RowsView *view) {
+  if (!w->CheckBox1->isChecked()) return;
+  view->Tag = -1;
+  w->writeListFile(*view->rows(), fileOf(w, view));
+}
+
+// The waiting view's mouse handlers serve the advert list view too; each
+// acts on the view that raised the event.
+RowsView *waitingOrAdvertView(TZUNO_VORTAK *w, QObject *sender) {
+  return sender == w->LMDListBox8 ? w->LMDListBox8 : w->LMDListBox6;
+}
+
+void clearList(TZUNO_VORTAK *w, Rows &rows, const QString &placeholder, const char *file) {
+  lists::clearTo(rows, placeholder);
+  w->writeListFile(rows, file);
+  w->refreshListCounters();
+}
+
+void sortList(TZUNO_VORTAK *w, Rows &rows, const char *file) {
+  rows.sort();
+  w->writeListFile(rows, file);
 }
 
 }  // namespace
@@ -43,6 +120,18 @@ void TZUNO_VORTAK::showWaitingView() {
   VrLed9->setLit(false);
 }
 
+Rows *TZUNO_VORTAK::shownList() { return waitingShown(this) ? &waitlist : visibleStationList(); }
+
+void TZUNO_VORTAK::refreshListCounters() {
+  Label3->setText(QStringLiteral("RADIO LIST: %1 items.").arg(alllist.count()));
+  Label4->setText(QStringLiteral("FAVORITES: %1 items.").arg(favlist.count()));
+  Label5->setText(QStringLiteral("WAITING: %1 items.").arg(waitlist.count()));
+}
+
+void TZUNO_VORTAK::writeListFile(const Rows &rows, const char *relativePath) {
+  rows.saveInBackground(AppDir + QLatin1String(relativePath));
+}
+
 void TZUNO_VORTAK::LMDSpeedButton13Click() { makeStationListCurrent(this, true); }
 void TZUNO_VORTAK::LMDSpeedButton14Click() { makeStationListCurrent(this, false); }
 
@@ -54,38 +143,168 @@ void TZUNO_VORTAK::AdvSmoothButton10Click() {
 }
 
 void TZUNO_VORTAK::AdvGlassButton7Click() {
-  Label3->setText(QStringLiteral("RADIO LIST: %1 items.").arg(alllist.count()));
-  Label4->setText(QStringLiteral("FAVORITES: %1 items.").arg(favlist.count()));
-  Label5->setText(QStringLiteral("WAITING: %1 items.").arg(waitlist.count()));
+  refreshListCounters();
   panel6->setVisible(panel6->isHidden());
   if (!panel6->isHidden()) panel6->raise();
 }
 
-// Editing, finding, dragging, sorting and clearing are built on these handlers.
+// A click on a radio row has no effect of its own.
 void TZUNO_VORTAK::LMDListBox2Click() {}
-void TZUNO_VORTAK::LMDListBox2MouseDown(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox2MouseMove(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox2MouseUp(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox3MouseDown(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox3MouseMove(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox3MouseUp(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox6MouseDown(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox6MouseMove(QMouseEvent *) {}
-void TZUNO_VORTAK::LMDListBox6MouseUp(QMouseEvent *) {}
-void TZUNO_VORTAK::CurvyEdit1Change() {}
-void TZUNO_VORTAK::AdvGlassButton1Click() {}
-void TZUNO_VORTAK::AdvGlassButton2Click() {}
-void TZUNO_VORTAK::AdvGlassButton4Click() {}
-void TZUNO_VORTAK::LMDSpeedButton15Click() {}
-void TZUNO_VORTAK::LMDSpeedButton16Click() {}
-void TZUNO_VORTAK::LMDSpeedButton17Click() {}
-void TZUNO_VORTAK::AdvSmoothButton32Click() {}
-void TZUNO_VORTAK::LMDSpeedButton6Click() {}
-void TZUNO_VORTAK::LMDSpeedButton20Click() {}
+
+void TZUNO_VORTAK::LMDListBox2MouseDown(QMouseEvent *) { dragPress(this, LMDListBox2); }
+void TZUNO_VORTAK::LMDListBox2MouseMove(QMouseEvent *e) { dragMove(this, LMDListBox2, e); }
+void TZUNO_VORTAK::LMDListBox2MouseUp(QMouseEvent *) { dragRelease(this, LMDListBox2); }
+void TZUNO_VORTAK::LMDListBox3MouseDown(QMouseEvent *) { dragPress(this, LMDListBox3); }
+void TZUNO_VORTAK::LMDListBox3MouseMove(QMouseEvent *e) { dragMove(this, LMDListBox3, e); }
+void TZUNO_VORTAK::LMDListBox3MouseUp(QMouseEvent *) { dragRelease(this, LMDListBox3); }
+void TZUNO_VORTAK::LMDListBox6MouseDown(QMouseEvent *) { dragPress(this, waitingOrAdvertView(this, sender())); }
+void TZUNO_VORTAK::LMDListBox6MouseMove(QMouseEvent *e) { dragMove(this, waitingOrAdvertView(this, sender()), e); }
+void TZUNO_VORTAK::LMDListBox6MouseUp(QMouseEvent *) { dragRelease(this, waitingOrAdvertView(this, sender())); }
+
+void TZUNO_VORTAK::CurvyEdit1Change() {
+  // The find edit takes letters in lower case only.
+  const QString typed = CurvyEdit1->text();
+  if (typed != typed.toLower()) {
+    const int cursor = CurvyEdit1->cursorPosition();
+    CurvyEdit1->setText(typed.toLower());  // runs this handler again
+    CurvyEdit1->setCursorPosition(cursor);
+    return;
+  }
+  CurvyEdit2.setText(typed);
+  Rows *list = shownList();
+  if (!list) return;
+  const int found = lists::findFirst(*list, CurvyEdit2.text());
+  if (found >= 0) list->setSelected(found);
+}
+
+void TZUNO_VORTAK::AdvGlassButton1Click() {
+  CurvyEdit2.setText(CurvyEdit1->text());
+  Rows *list = shownList();
+  if (!list) return;
+  const int found = lists::findNext(*list, CurvyEdit2.text());
+  if (found >= 0) list->setSelected(found);
+}
+
+void TZUNO_VORTAK::AdvGlassButton2Click() {
+  CurvyEdit2.setText(CurvyEdit1->text());
+  Rows *list = shownList();
+  if (!list) return;
+  const int found = lists::findPrevious(*list, CurvyEdit2.text());
+  if (found >= 0) list->setSelected(found);
+}
+
+void TZUNO_VORTAK::LMDSpeedButton15Click() {
+  // 1. Not over the settings pages or the waiting view.
+  if (settingsShown(this) || waitingShown(this)) return;
+  // 2. Pressed again while editing: the panel closes.
+  if (VrLed7->isLit()) {
+    closeEditPanel(this);
+    VrLed7->setLit(false);
+    return;
+  }
+  // 3.-4. The panel opens on the selected row.
+  openEditPanel(this);
+  VrLed7->setLit(true);
+  VrLed8->setLit(false);
+  if (Rows *list = visibleStationList(); list && list->selected() >= 0) {
+    CurvyEdit3->setText(list->field(list->selected(), 0));
+    CurvyEdit4->setText(list->field(list->selected(), 1));
+  }
+}
+
+void TZUNO_VORTAK::LMDSpeedButton16Click() {
+  // 1. Not over the settings pages or the waiting view.
+  if (settingsShown(this) || waitingShown(this)) return;
+  // 2. Pressed again while adding: the panel closes.
+  if (VrLed8->isLit()) {
+    closeEditPanel(this);
+    VrLed8->setLit(false);
+    return;
+  }
+  // 3. The panel opens empty.
+  VrLed8->setLit(true);
+  VrLed7->setLit(false);
+  openEditPanel(this);
+  CurvyEdit3->clear();
+  CurvyEdit4->clear();
+}
+
+void TZUNO_VORTAK::AdvGlassButton4Click() {
+  Rows *list = visibleStationList();
+  if (list) {
+    const QString entry = lists::stationEntry(CurvyEdit3->text(), CurvyEdit4->text());
+    // 1. A new row goes to the end.
+    if (VrLed8->isLit()) list->add(entry);
+    // 2. An edited row is replaced whole (its text mode goes); with no row
+    // selected it is appended.
+    if (VrLed7->isLit()) {
+      if (list->selected() >= 0) list->setText(list->selected(), entry);
+      else list->add(entry);
+    }
+  }
+  // 3.-5. Both station lists are written; the panel closes.
+  writeStationLists(this);
+  closeEditPanel(this);
+  VrLed7->setLit(false);
+  VrLed8->setLit(false);
+  refreshListCounters();
+}
+
+void TZUNO_VORTAK::LMDSpeedButton17Click() {
+  // 1.-2. The shown list, not over the settings pages, with a selected row.
+  if (settingsShown(this)) return;
+  const bool waiting = waitingShown(this);
+  Rows *list = shownList();
+  if (!list || list->selected() < 0) return;
+  // 3.-5. Delete; an emptied list gets its placeholder.
+  const QString placeholder = waiting                ? placeholder::waiting
+                              : list == &alllist     ? placeholder::radio
+                                                     : placeholder::favorites;
+  lists::deleteRow(*list, list->selected(), placeholder);
+  // 6.-7. Files and counters.
+  if (waiting) writeListFile(waitlist, kWaitList);
+  else writeStationLists(this);
+  refreshListCounters();
+}
+
+void TZUNO_VORTAK::LMDSpeedButton6Click() {
+  // 1. Only the radio list's selected row, the settings pages hidden.
+  if (settingsShown(this) || shownStationList() != 1 || alllist.selected() < 0) return;
+  // 2.-3. Copied whole unless already there; "No favorites" goes.
+  lists::addToFavorites(favlist, alllist.selectedText());
+  // 4. File, counters, the edit panel closes.
+  writeListFile(favlist, kFavList);
+  refreshListCounters();
+  closeEditPanel(this);
+  VrLed7->setLit(false);
+  VrLed8->setLit(false);
+}
+
+void TZUNO_VORTAK::AdvSmoothButton32Click() {
+  // 1. A title is needed.
+  const QString title = lists::storableTitle(Label58->text());
+  if (title.isEmpty() || title == QLatin1String("-")) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("Отсутствует название трека"));
+    return;
+  }
+  // 2. Queued once; "No waiting" makes room for it.
+  QueueTitle(title);
+  // 3. File and counters, also when it was queued already.
+  writeListFile(waitlist, kWaitList);
+  refreshListCounters();
+}
+
+void TZUNO_VORTAK::LMDSpeedButton20Click() {
+  CheckBox1->setChecked(!CheckBox1->isChecked());
+  VrLed4->setLit(CheckBox1->isChecked());
+}
+
+// The hidden move-mode flag has no click behaviour of its own.
 void TZUNO_VORTAK::CheckBox1Click() {}
-void TZUNO_VORTAK::AdvSmoothButton20Click() {}
-void TZUNO_VORTAK::AdvSmoothButton22Click() {}
-void TZUNO_VORTAK::AdvSmoothButton24Click() {}
-void TZUNO_VORTAK::AdvSmoothButton25Click() {}
-void TZUNO_VORTAK::AdvSmoothButton26Click() {}
-void TZUNO_VORTAK::AdvSmoothButton27Click() {}
+
+void TZUNO_VORTAK::AdvSmoothButton20Click() { clearList(this, alllist, placeholder::radio, kAllList); }
+void TZUNO_VORTAK::AdvSmoothButton22Click() { sortList(this, alllist, kAllList); }
+void TZUNO_VORTAK::AdvSmoothButton24Click() { clearList(this, favlist, placeholder::favorites, kFavList); }
+void TZUNO_VORTAK::AdvSmoothButton25Click() { sortList(this, favlist, kFavList); }
+void TZUNO_VORTAK::AdvSmoothButton26Click() { clearList(this, waitlist, placeholder::waiting, kWaitList); }
+void TZUNO_VORTAK::AdvSmoothButton27Click() { sortList(this, waitlist, kWaitList); }

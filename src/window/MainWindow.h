@@ -41,6 +41,7 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <functional>
 
 #include "app/AppServices.h"
 #include "audio/AudioApi.h"
@@ -333,6 +334,21 @@ class TZUNO_VORTAK : public QWidget {
   void AdvSmoothButton28Click();
   void AdvSmoothButton30Click();
   void AdvSmoothButton31Click();
+  // The list the find and DELETE LINE act on: the waiting list
+  // while its view is shown, else the current station list.
+  Rows *shownList();
+  // The three list counters on the LIST SETTING page, rebuilt at once.
+  void refreshListCounters();
+  // Writes a list file (path relative to AppDir) in the background.
+  void writeListFile(const Rows &rows, const char *relativePath);
+  // IMPORT PLAYLIST picks its file through this when set (tests set it);
+  // otherwise the open dialog asks. An empty path means cancelled.
+  std::function<QString()> choosePlaylistFile;
+  // Longest stretch of import work between two repaints of its progress, in
+  // ms; 0 repaints after every row.
+  int ImportYieldMs = 25;
+  // An import is at work; a second IMPORT PLAYLIST is ignored meanwhile.
+  bool ImportRunning = false;
 
   // ---- Watchdog, sleep timer, proxy ----------------------------------------
   void Timer4Timer();

@@ -1,0 +1,62 @@
+#pragma once
+// Playlist files the import understands, told apart by the extension of the
+// file name (compared in lower case): .m3u, .pls, .plc, .aimppl and .zuno.
+// Each format loads the file's lines with its own column separator and
+// reshapes them into rows of a name and a URL; the import then appends the
+// rows whose URL is new to the radio list (StationImport.h).
+//
+// The reshaping follows the program's long-standing rules, faults and all,
+// with these repairs:
+//  - .m3u: a line holding "https://" counts like one holding "http://" or
+//    "mms://"; an "#EXTINF" entry on the last line pairs with an empty row
+//    (its URL is empty; nothing outside the file is read).
+//  - .pls: a value is everything after the first "=" (a URL's query string
+//    stays whole); a "File" entry without a "Title" line is a station named
+//    by its URL; a title holding "File" stays; a "Title" line with no line
+//    above it pairs with an empty URL.
+// Kept as they always were: lines without a URL stay rows without a URL; a
+// .pls loses its last line and its first remaining row; keys and "#EXTINF"
+// are case-sensitive; other .pls keys become a station named by the key.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lists {
+
+struct PlaylistRow {
+  QString name;  // column 0
+  QString url;   // column 1
+  bool operator==(const PlaylistRow &) const = default;
+};
+
+class PlaylistFormat {
+ public:
+  virtual ~PlaylistFormat() = default;
+  // ".m3u", ...: the lower-case extension this format reads.
+  virtual QString extension() const = 0;
+  // The column separator of the format's lines.
+  virtual QChar separator() const = 0;
+  // The file's lines (as the list files are read: every line a row, empty
+  // lines too) reshaped into name and URL rows, in file order.
+  virtual QList<PlaylistRow> reshape(const QStringList &lines) const = 0;
+};
+
+// The extension of a file name: from its last "." on, lower-cased; empty
+// without a ".".
+QString playlistExtension(const QString &fileName);
+// The format for a file name, by its extension; null for any other.
+const PlaylistFormat *playlistFormatFor(const QString &fileName);
+
+struct PlaylistRead {
+  bool known = false;     // the extension is one of the five
+  bool readable = false;  // the file could be read (false for unknown kinds)
+  QList<PlaylistRow> rows;
+};
+// Reads and reshapes a playlist file. The text encoding comes from a
+// byte-order mark (UTF-8, UTF-16), else the 8-bit code page; lines end at
+// CR LF, CR or LF. An unknown extension reads nothing. A missing, unreadable
+// or oversized file, or one whose text holds a NUL character (a binary file,
+// UTF-16 without a mark), gives readable == false and no rows.
+PlaylistRead readPlaylist(const QString &path);
+
+}  // namespace lists

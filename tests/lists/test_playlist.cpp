@@ -1,0 +1,236 @@
+// Playlist reading and reshaping, format by format, on small fixture files,
+// and the import's duplicate rule on the radio list.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "lists/Playlist.h"
+#include "lists/StationImport.h"
+#include "storage/CodePage.h"
+#include "storage/Rows.h"
+
+using lists::PlaylistRow;
+
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(KESTROVA_SOURCE_DIR "/tests/lists/fixtures/") + name; }
+
+struct Case {
+  const char *file;
+  QList<PlaylistRow> rows;
+};
+
+}  // namespace
+
+namespace lists {
+void PrintTo(const PlaylistRow &r, std::ostream *os) {
+  *os << '{' << r.name.left(60).toStdString() << " | " << r.url.left(60).toStdString() << '}';
+}
+}  // namespace lists
+
+TEST(Playlist, FormatsReshapeAsTheRulesSay) {
+  codepage::setCurrentForTests(codepage::Page::Windows1251);
+  const Case cases[] = {
+      // .m3u: entries, bare URLs (https too), an entry line without comma, two
+      // entry lines in a row (the second entry is lost), a lower-case entry
+      // line, and an entry on the last line (no URL).
+      {"entries.m3u",
+       {{"Radio One", "http://one.example/stream"},
+        {"Radio Two, the second", "http://two.example/live;stream.mp3"},
+        {"http://bare.example/x", "http://bare.example/x"},
+        {"https://secure.example/y", "https://secure.example/y"},
+        {"#EXTINF:-1 no comma", ""},
+        {"mms://media.example/z", "mms://media.example/z"},
+        {"First of two", "Second of two"},
+        {"#extinf:-1,lower case", ""},
+        {"http://lower.example/", "http://lower.example/"},
+        {"Last line entry", ""}}},
+      // A first line that is more than "#EXTM3U" is a row of its own.
+      {"header_with_text.m3u", {{"#EXTM3U extra", ""}, {"http://h.example/", "http://h.example/"}}},
+      // .pls: values keep their "=", a File without Title is named by its URL,
+      // a title holding "File" stays, other keys become stations, the section
+      // header and the last line go.
+      {"stations.pls",
+       {{"NumberOfEntries", "4"},
+        {"Alpha = Beta", "http://a.example/listen?id=5&x=1"},
+        {"Bravo", "http://b.example/"},
+        {"http://c.example/", "http://c.example/"},
+        {"FileFM", "http://d.example/profile"}}},
+      // A Title on the first line pairs with nothing and, being the first
+      // remaining row, goes.
+      {"title_first.pls", {{"Echo", "http://e.example/"}}},
+      // A repeated key: the first "File" has no "Title" after it; the second
+      // "Title" takes the line above it, whatever it holds.
+      {"dup_keys.pls",
+       {{"http://a.example/", "http://a.example/"}, {"X", "http://b.example/"}, {"Y", "X"}}},
+      {"no_entries.pls", {}},
+      // Keys are case-sensitive.
+      {"lower_keys.pls", {{"file1", "http://f.example/"}, {"title1", "Fox"}}},
+      {"records.plc", {{"Papa", "http://p.example/"}, {"", "http://short.example/"}, {"", ""}}},
+      {"records.aimppl", {{"Quebec", "http://q.example/"}, {"Romeo", "http://r.example/"}}},
+      {"short.aimppl", {}},
+      {"list.zuno", {{"Zulu", "http://z.example/"}, {"justname", ""}, {"Yankee", "http://y.example/"}}},
+      // Encodings and line ends.
+      {"utf16le_bom.m3u", {{"Радио Юг", "http://ug.example/"}}},
+      {"utf16be_bom.m3u", {{"Радио Север", "http://sever.example/"}}},
+      {"cr_only.m3u", {{"Carriage", "http://cr.example/"}, {"Return", "http://cr2.example/"}}},
+      {"utf8_bom.zuno", {{"Ель", "http://el.example/"}}},
+      {"cp1251.zuno", {{"Волна", "http://volna.example/"}}},
+      {"empty.m3u", {}},
+  };
+  for (const Case &c : cases) {
+    const lists::PlaylistRead r = lists::readPlaylist(fixture(c.file));
+    EXPECT_TRUE(r.known && r.readable) << c.file;
+    EXPECT_EQ(r.rows, c.rows) << c.file;
+  }
+}
+
+TEST(Playlist, ExtensionDecidesTheFormatInLowerCase) {
+  EXPECT_EQ(lists::playlistExtension("/a.b/list.M3U"), ".m3u");
+  EXPECT_EQ(lists::playlistExtension("/a.b/list"), "");
+  ASSERT_NE(lists::playlistFormatFor("x.PLS"), nullptr);
+  EXPECT_EQ(lists::playlistFormatFor("x.PLS")->separator(), QChar('='));
+  EXPECT_EQ(lists::playlistFormatFor("x.m3u")->separator(), QChar('\t'));
+  EXPECT_EQ(lists::playlistFormatFor("x.plc")->separator(), QChar('|'));
+  EXPECT_EQ(lists::playlistFormatFor("x.zuno")->separator(), QChar(';'));
+  EXPECT_EQ(lists::playlistFormatFor("x.m3u8"), nullptr);
+  EXPECT_EQ(lists::playlistFormatFor("x.txt"), nullptr);
+
+  // Unknown kinds read nothing; a missing file or a folder is unreadable.
+  const lists::PlaylistRead unknown = lists::readPlaylist(fixture("list.zuno") + ".txt");
+  EXPECT_FALSE(unknown.known);
+  EXPECT_TRUE(unknown.rows.isEmpty());
+  EXPECT_FALSE(lists::readPlaylist(fixture("missing.m3u")).readable);
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("folder.pls");
+  const lists::PlaylistRead folder = lists::readPlaylist(dir.filePath("folder.pls"));
+  EXPECT_TRUE(folder.known);
+  EXPECT_FALSE(folder.readable);
+}
+
+// Garbage of every kind reads without a crash: files holding NUL characters
+// are refused, and the rest give rows that import as single lines.
+TEST(Playlist, BadFilesAreRefusedOrGiveRowsThatStoreAsOneLine) {
+  QTemporaryDir dir;
+  const auto write = [&](const char *name, const QByteArray &bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return dir.filePath(name);
+  };
+  QByteArray noise(200000, '\0'), text(200000, '\0');
+  QRandomGenerator gen(7);
+  for (char &c : noise) c = static_cast<char>(gen.bounded(256));
+  for (char &c : text) c = static_cast<char>(gen.bounded(1, 256));  // every byte but NUL
+  QByteArray big = "#EXTINF:-1," + QByteArray(1 << 20, 'N') + "\r\nhttp://long.example/" + QByteArray(1000, 'a');
+  for (const QString &file : {write("noise.m3u", noise), write("noise.pls", noise), fixture("utf16le_nobom.m3u")}) {
+    const lists::PlaylistRead r = lists::readPlaylist(file);
+    EXPECT_TRUE(r.known && !r.readable && r.rows.isEmpty()) << file.toStdString();
+  }
+  const QStringList files = {
+      write("text.m3u", text),  write("text.pls", text), write("text.plc", text), write("text.aimppl", text),
+      write("text.zuno", text), write("long.m3u", big),  fixture("unsafe_urls.m3u"),
+  };
+  for (const QString &file : files) {
+    const lists::PlaylistRead r = lists::readPlaylist(file);
+    ASSERT_TRUE(r.readable) << file.toStdString();
+    Rows radio;
+    radio.setItems({"Kept;http://kept.example/"});
+    lists::StationImport job(radio, r.rows);
+    job.run();
+    job.finish();
+    ASSERT_GE(radio.count(), 1);
+    EXPECT_EQ(radio.text(0), "Kept;http://kept.example/");
+    for (const QString &row : radio.items()) {
+      EXPECT_EQ(row.count(';'), 1) << file.toStdString();
+      for (QChar c : row) EXPECT_GE(c.unicode(), 0x20) << file.toStdString();
+    }
+  }
+  // The 1 MB name survives whole.
+  const lists::PlaylistRead r = lists::readPlaylist(dir.filePath("long.m3u"));
+  ASSERT_EQ(r.rows.size(), 1);
+  EXPECT_EQ(r.rows[0].name.size(), 1 << 20);
+}
+
+TEST(StationImport, DuplicatesByUrlIgnoringCaseAndTheNoRadioRule) {
+  Rows radio;
+  radio.setItems({"No radio"});
+  const QList<PlaylistRow> rows = {
+      {"A", "http://a.example/"}, {"A again", "HTTP://A.EXAMPLE/"}, {"Nameless", ""}, {"B", "http://b.example/"}};
+  lists::StationImport job(radio, rows);
+  job.run();
+  // The row without URL is a duplicate of the placeholder, which has none.
+  EXPECT_EQ(job.added(), 2);
+  EXPECT_EQ(job.statusText(), "ADD 2 from 3 TRACK");
+  job.finish();
+  EXPECT_EQ(radio.items(), QStringList({"A;http://a.example/", "B;http://b.example/"}));
+
+  // Again: nothing new. A list holding only "No radio" keeps it when nothing is added.
+  lists::StationImport again(radio, rows);
+  again.run();
+  again.finish();
+  EXPECT_EQ(again.added(), 1);  // the row without URL: the list has no such row now
+  EXPECT_EQ(radio.text(2), "Nameless;");
+  Rows empty;
+  empty.setItems({"No radio"});
+  lists::StationImport none(empty, {{"X", ""}});
+  none.run();
+  none.finish();
+  EXPECT_EQ(empty.items(), QStringList({"No radio"}));
+}
+
+TEST(StationImport, NamesAndUrlsCannotBreakTheLine) {
+  Rows radio;
+  radio.setItems({"Old;http://old.example/"});
+  lists::StationImport job(radio, {{"Rock; Pop\r\nNews\tTalk", "http://x.example/;stream\n"}});
+  job.run();
+  EXPECT_EQ(radio.text(1), "Rock, Pop  News Talk;http://x.example/%3Bstream");
+  // The stored URL is what a second import compares with.
+  lists::StationImport again(radio, {{"Same", "http://X.example/;stream"}});
+  again.run();
+  EXPECT_EQ(again.added(), 0);
+}
+
+// Other commands may change the radio list between two steps: the duplicate
+// rule then looks at the list as it is.
+TEST(StationImport, FollowsChangesMadeWhileItWorks) {
+  Rows radio;
+  radio.setItems({"A;http://a.example/", "B;http://b.example/"});
+  lists::StationImport job(radio, {{"C", "http://c.example/"}, {"A2", "http://a.example/"}, {"C2", "http://c.example/"}});
+  job.step();  // C appended
+  radio.remove(0);  // A deleted meanwhile
+  radio.remove(radio.indexOf("C;http://c.example/"));  // and C too
+  job.step();
+  job.step();
+  EXPECT_EQ(radio.items(), QStringList({"B;http://b.example/", "A2;http://a.example/", "C2;http://c.example/"}));
+}
+
+// The rule as first written compares every row with every row; the import
+// must give the same rows.
+TEST(StationImport, SameRowsAsComparingEveryRow) {
+  QList<PlaylistRow> rows;
+  QStringList radioRows = {"No radio"};
+  QRandomGenerator gen(11);
+  for (int i = 0; i < 400; ++i) radioRows << QStringLiteral("R%1;http://h%2.example/").arg(i).arg(gen.bounded(300));
+  for (int i = 0; i < 600; ++i) {
+    const int h = gen.bounded(500);
+    rows.append({QStringLiteral("P%1").arg(i), h % 7 == 0 ? QString() : QStringLiteral("HTTP://H%1.example/").arg(h)});
+  }
+  QStringList expected = radioRows;
+  for (const PlaylistRow &r : rows) {
+    bool dup = false;
+    for (const QString &e : expected)
+      if (Rows::fieldOf(e, ';', 1).toLower() == r.url.toLower()) dup = true;
+    if (!dup) expected << r.name + ";" + r.url;
+  }
+  expected.removeAll("No radio");
+  Rows radio;
+  radio.setItems(radioRows);
+  lists::StationImport job(radio, rows);
+  job.run();
+  job.finish();
+  EXPECT_EQ(radio.items(), expected);
+}
