@@ -53,10 +53,11 @@ struct PlaylistRead {
   QList<PlaylistRow> rows;
 };
 // Reads and reshapes a playlist file. The text encoding comes from a
-// byte-order mark (UTF-8, UTF-16), else the 8-bit code page; lines end at
+// byte-order mark (UTF-8, UTF-16), else from the text itself (UTF-8, UTF-16
+// by its zero bytes), else the 8-bit code page; lines end at
 // CR LF, CR or LF. An unknown extension reads nothing. A missing, unreadable
-// or oversized file, or one whose text holds a NUL character (a binary file,
-// UTF-16 without a mark), gives readable == false and no rows.
+// or oversized file, or one whose decoded text holds a NUL character (a
+// binary file), gives readable == false and no rows.
 PlaylistRead readPlaylist(const QString &path);
 
 }  // namespace lists

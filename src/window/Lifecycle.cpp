@@ -1,5 +1,7 @@
 // Start-up and shut-down of the window.
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -27,8 +29,17 @@ void TZUNO_VORTAK::FormCreate() {
   AppDir = applicationFolder();
 
   // Every save from here on reports to the window, so a failed one is told.
+  // List files are also written by a background writer: its reports reach
+  // the window on the UI thread, in the order the saves finished.
   textfile::setWriteObserver([](const QString &path, bool ok, const QString &reason) {
-    if (TZUNO_VORTAK *w = TZUNO_VORTAK::instance()) w->saveFinished(path, ok, reason);
+    auto report = [path, ok, reason] {
+      if (TZUNO_VORTAK *w = TZUNO_VORTAK::instance()) w->saveFinished(path, ok, reason);
+    };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+      QMetaObject::invokeMethod(app, report, Qt::QueuedConnection);
+    else
+      report();
   });
 
   // 2. Lists, each replacing the view's rows when its file exists. A list

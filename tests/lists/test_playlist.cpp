@@ -126,10 +126,16 @@ TEST(Playlist, BadFilesAreRefusedOrGiveRowsThatStoreAsOneLine) {
   for (char &c : noise) c = static_cast<char>(gen.bounded(256));
   for (char &c : text) c = static_cast<char>(gen.bounded(1, 256));  // every byte but NUL
   QByteArray big = "#EXTINF:-1," + QByteArray(1 << 20, 'N') + "\r\nhttp://long.example/" + QByteArray(1000, 'a');
-  for (const QString &file : {write("noise.m3u", noise), write("noise.pls", noise), fixture("utf16le_nobom.m3u")}) {
+  for (const QString &file : {write("noise.m3u", noise), write("noise.pls", noise)}) {
     const lists::PlaylistRead r = lists::readPlaylist(file);
     EXPECT_TRUE(r.known && !r.readable && r.rows.isEmpty()) << file.toStdString();
   }
+  // UTF-16 without a mark is recognised by its zero bytes and reads as text.
+  const lists::PlaylistRead nobom = lists::readPlaylist(fixture("utf16le_nobom.m3u"));
+  ASSERT_TRUE(nobom.readable);
+  ASSERT_EQ(nobom.rows.size(), 1);
+  EXPECT_EQ(nobom.rows[0].name, "Radio");
+  EXPECT_EQ(nobom.rows[0].url, "http://nobom.example/");
   const QStringList files = {
       write("text.m3u", text),  write("text.pls", text), write("text.plc", text), write("text.aimppl", text),
       write("text.zuno", text), write("long.m3u", big),  fixture("unsafe_urls.m3u"),
