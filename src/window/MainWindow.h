@@ -29,6 +29,7 @@
 //   WebSearch.cpp  SEARCH, OPEN RECORD FOLDER, OPEN SITE, OPEN TUTORIAL
 //   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -37,9 +38,14 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <memory>
 
 #include "app/AppServices.h"
 #include "audio/AudioApi.h"
+#include "recording/OutputNames.h"
+#include "recording/RecorderJobs.h"
+#include "recording/RunningEncoders.h"
+#include "recording/TrackRecordings.h"
 #include "storage/Rows.h"
 #include "ui/ClickLabel.h"
 #include "ui/IntervalTimer.h"
@@ -268,10 +274,45 @@ class TZUNO_VORTAK : public QWidget {
   void AdvTrackBar2Change();
   void AdvTrackBar3Change();
   void CheckBox2Click();
-  void QueueTitle(const QString &title, bool *wasQueued = nullptr);
+  // Puts a title on the waiting list unless it is there (case ignored, or
+  // exact with exactCase); *wasQueued tells whether it was. Saves nothing.
+  void QueueTitle(const QString &title, bool *wasQueued = nullptr, bool exactCase = false);
   void DiscardInterruptedTrack();
   QString trackFilePath(const QString &title, int format) const;  // 0 MP3, 1 FLAC, 2 OGG
   void saveWaitingList();
+  // The title of the track whose recording the track recorder started last.
+  QString PrevTrackTitle;
+  // The files of that recording and whether they are still being written,
+  // ended, marked: what keeping and deleting act on.
+  TrackRecordings trackRecordings;
+  // Encoder starts and stops and CUE writes run here, off the UI thread.
+  RecorderJobs &recorderJobs();
+  // Stops a running stream recording as the RECORD STREAM stop does.
+  void stopStreamRecording();
+  // Rewrites the running stream recording's CUE sheet from LMDListBox9.
+  void writeCueSheet();
+  // At exit: judges a track recording that has ended (or that the exit cuts
+  // off while the current track is an old one) before the settings are written.
+  void judgeTrackRecordingAtExit();
+  // Results of the recorder jobs, posted back to the UI thread.
+  void trackEncoderFailed(RecordFormat f, const QString &file, const QString &message);
+  void streamEncoderFailed(quint64 run, const QString &message);
+  void recorderFileLeftOver(const QString &file);
+  // Shows a recorder failure once per distinct text in a run of the program.
+  void tellRecorderFailureOnce(const QString &message);
+  // Files of a cut-off recording that could not be removed yet.
+  QStringList discardLeftovers;
+  QStringList recorderMessagesShown;
+  quint64 streamRun = 0;        // counts stream recordings started
+  int streamEncodersPending = 0;  // encoders of the current stream recording not known to have failed
+  qint64 streamStartMs = 0;     // monotonic start of the stream recording, for its seconds
+  QDateTime lastStreamStart;    // the start time the last stream recording is named by
+  // Encoders that run, checked every second for one that ended by itself.
+  RunningEncoders runningEncoders;
+  quint64 trackRun = 0;  // counts the track recorder's runs
+  class QTimer *encoderWatch = nullptr;
+  void encoderStarted(const RunningEncoder &e);
+  void checkRunningEncoders();
 
   // ---- Lists ----------------------------------------------------------------
   // The radio list (radio) or the favourites becomes the list shown, with its
@@ -371,5 +412,6 @@ class TZUNO_VORTAK : public QWidget {
   void wireHandlers();
   bool startedOk_ = false;
   bool destroyed_ = false;
+  std::unique_ptr<RecorderJobs> recorderJobs_;
 };
 
