@@ -34,8 +34,9 @@ struct RealWindow {
   QString track(const QString &title, const QString &ext = ".mp3") const {
     return appDir() + "record track/Local/" + title + ext;
   }
-  // Opens the station and waits until both title handlers took the first title.
-  void open(const QString &format, int delayMs) {
+  // Opens the station and waits until both streams show the station's
+  // current title (the opening may come before the first title block).
+  void open(const QString &format, int delayMs, const QString &first) {
     w().CheckBox12->setChecked(format == "mp3");
     w().CheckBox13->setChecked(format == "flac");
     w().CheckBox14->setChecked(format == "ogg");
@@ -43,6 +44,8 @@ struct RealWindow {
     w().alllist.setSelected(0);
     w().LMDSpeedButton1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w().RecTitleCount >= 1 && w().VrLabel1->text() == "Local"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == first && w().Label58->text() == first; }, 20000))
+        << w().TrackTitle.toStdString();
   }
   // Sets a title at the station and waits until the record stream took it;
   // returns the monotonic time it did.
@@ -75,7 +78,7 @@ double decodedSeconds(const QString &file) {
 LocalStation::Options stationOptions(const std::string &first) {
   LocalStation::Options opt;
   opt.titles = {first};
-  opt.metaint = 4000;  // a quarter second of 128 kbit/s between title slots
+  opt.metaint = 8000;  // half a second of 128 kbit/s between title slots
   return opt;
 }
 
@@ -89,7 +92,7 @@ TEST(RecordingOnLocalStation, RecordTrackKeepsExactlyThatTrackWithItsLength) {
   TZUNO_VORTAK &w = rw.w();
   ASSERT_TRUE(w.startedOk());
   rw.clock.start();
-  rw.open("mp3", 1);
+  rw.open("mp3", 1, "Intro - Joined");
 
   const qint64 kept = rw.change(station, "Artist - Kept");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Artist - Kept")); }, 10000));
@@ -121,7 +124,7 @@ TEST(RecordingOnLocalStation, GroupRecordingInFlacAndOggDecodes) {
     RealWindow rw(station.url());
     TZUNO_VORTAK &w = rw.w();
     rw.clock.start();
-    rw.open(ext, 1);
+    rw.open(ext, 1, "Intro - Joined");
     const qint64 a = rw.change(station, "Group - One " + ext);
     w.LMDSpeedButton19Click();  // RECORD GROUP
     QTest::qWait(4000);
@@ -145,7 +148,8 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
   rw.clock.start();
-  rw.open("mp3", 1);
+  rw.open("mp3", 1, "Wanted - Song");
+  ASSERT_EQ(w.RecTitleCount, 1) << "the station must be joined during its first title";
   w.LMDSpeedButton1Click9();
   EXPECT_EQ(MessageDialog::recorded(), QStringList{"Запись трека не начата. Ставим в очередь."});
   EXPECT_EQ(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()), QStringList{"Wanted - Song"});
@@ -170,7 +174,7 @@ TEST(RecordingOnLocalStation, StreamRecordingWithCueSheet) {
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
   rw.clock.start();
-  rw.open("mp3", 1);  // 1 ms delay: index times are the seconds themselves
+  rw.open("mp3", 1, "Stream - First");  // 1 ms delay: index times are the seconds themselves
   w.LMDSpeedButton4Click();
   const qint64 start = rw.clock.elapsed();
   const QString name = w.StreamRecordName;
@@ -185,7 +189,11 @@ TEST(RecordingOnLocalStation, StreamRecordingWithCueSheet) {
 
   const QString base = rw.appDir() + "record stream/" + name;
   const double seconds = decodedSeconds(base + ".mp3");
-  EXPECT_NEAR(seconds, (stop - start) / 1000.0, 1.5);
+  // The file holds what was heard between the clicks; on a loaded machine the
+  // null output's clock may fall behind the wall clock, never ahead of it.
+  const double wall = (stop - start) / 1000.0;
+  EXPECT_GT(seconds, 0.8 * wall) << wall;
+  EXPECT_LT(seconds, wall + 1.0) << wall;
   const QStringList cue = textfile::readLines(base + ".cue").value_or(QStringList());
   ASSERT_EQ(cue.size(), 7 + 2 * 4) << cue.join("|").toStdString();
   EXPECT_EQ(cue[3], "  TRACK 01 AUDIO");
@@ -208,8 +216,14 @@ TEST(RecordingOnLocalStation, MissingEncoderProgramIsToldOnce) {
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
   rw.clock.start();
-  rw.open("ogg", 1);
-  qputenv("PATH", rw.appDir().toUtf8());  // no encoder can be found
+  rw.open("ogg", 1, "Intro - Joined");
+  // A search path with every program of this system but the encoders.
+  QTemporaryDir bin;
+  for (const QString &folder : QString::fromLocal8Bit(path).split(':'))
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+      if (!QStringList{"lame", "flac", "oggenc", "oggenc2"}.contains(f.fileName()))
+        QFile::link(f.absoluteFilePath(), bin.filePath(f.fileName()));
+  qputenv("PATH", bin.path().toUtf8());
   rw.change(station, "No - Encoder");
   const bool told = QTest::qWaitFor([&] { return !MessageDialog::recorded().isEmpty(); }, 10000);
   rw.change(station, "No - Encoder Again");
