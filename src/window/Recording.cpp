@@ -125,7 +125,13 @@ RecorderJobs &TZUNO_VORTAK::recorderJobs() {
 void TZUNO_VORTAK::CheckBox11Click() {
   if (CheckBox11->isChecked()) {
     // NO RECORD: everything that records stops. A track recording already
-    // running goes on until the next station change, which removes it.
+    // running would never be judged (the recorder is not armed again) and
+    // is removed at the next station change anyway: it ends and goes now.
+    if (trackRecordings.writing()) {
+      const HSTREAM rec = RecStream;
+      recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
+      DiscardInterruptedTrack();
+    }
     SavingTrack = false;
     CheckBox2->setChecked(false);
     for (Led *l : {VrLed6, VrLed13, VrLed1, VrLed3, VrLed5, VrLed2}) l->setLit(false);

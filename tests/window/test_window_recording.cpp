@@ -464,3 +464,25 @@ TEST(StreamRecorder, EncoderThatDiesEndsTheRecordingAndKeepsItsFile) {
   EXPECT_FALSE(w.Timer2->isEnabled());
   EXPECT_TRUE(h.has(file));
 }
+
+TEST(TrackRecorder, NoRecordEndsAndRemovesTheRunningRecording) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  h.title("C");
+  h.fire();
+  w.LMDSpeedButton1Click9();
+  h.title("D");
+  EXPECT_TRUE(w.Timer3->isEnabled());
+  w.CheckBox11->setChecked(true);
+  h.settle();
+  EXPECT_FALSE(w.Timer3->isEnabled()) << "a pending start is dropped";
+  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_TRUE(h.has(kTrackDir + "B.mp3") == false && h.has(kTrackDir + "C.mp3") == false)
+      << "C was running: it ended and went";
+  EXPECT_TRUE(h.audio.stream(w.RecStream)->encoders.back().stopped);
+  EXPECT_EQ(w.RecTrackCount, 0);
+  h.title("E");
+  EXPECT_FALSE(w.Timer3->isEnabled());
+}
