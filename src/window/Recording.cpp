@@ -232,7 +232,7 @@ void TZUNO_VORTAK::Timer3Timer() {
   // 5. Recording switched off.
   if (CheckBox11->isChecked()) return;
 
-  // 6.
+  // 6. The track indicators go back to red and dark.
   Label37->hide();
   setTrackLeds(this, kRed, false);
 
@@ -246,7 +246,7 @@ void TZUNO_VORTAK::Timer3Timer() {
     }
   }
 
-  // 8.
+  // 8. The new recording starts unmarked.
   PrevTrackTitle = TrackTitle;
   SavingTrack = false;
 
@@ -327,7 +327,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
 }
 
 void TZUNO_VORTAK::LMDSpeedButton19Click() {
-  // 1.-2.
+  // 1.-2. Only with a station playing and recording switched on.
   if (PlayStream == 0) return;
   if (CheckBox11->isChecked()) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
@@ -351,7 +351,7 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
     return;
   }
 
-  // 6.-8.
+  // 6.-8. A new track heard from its beginning is recorded and now kept.
   VrLed6->setLit(false);
   VrLed13->setLit(false);
   Label37->hide();
@@ -392,7 +392,7 @@ void TZUNO_VORTAK::writeCueSheet() {
 }
 
 void TZUNO_VORTAK::LMDSpeedButton4Click() {
-  // 1.-2.
+  // 1.-2. Only with a station playing and recording switched on.
   if (PlayStream == 0) return;
   if (CheckBox11->isChecked()) {
     AdvSmoothMessageDialog1.show(kRecordingOff);

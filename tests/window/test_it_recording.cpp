@@ -120,17 +120,19 @@ TEST(RecordingOnLocalStation, GroupRecordingInFlacAndOggDecodes) {
   KESTROVA_REQUIRE_STATION();
   LocalStation station(stationOptions("Intro - Joined"));
   ASSERT_TRUE(station.ok()) << station.error();
+  QString playing = "Intro - Joined";
   for (const QString ext : {"flac", "ogg"}) {
     RealWindow rw(station.url());
     TZUNO_VORTAK &w = rw.w();
     rw.clock.start();
-    rw.open(ext, 1, "Intro - Joined");
+    rw.open(ext, 1, playing);
     const qint64 a = rw.change(station, "Group - One " + ext);
     w.LMDSpeedButton19Click();  // RECORD GROUP
     QTest::qWait(4000);
     const qint64 b = rw.change(station, "Group - Two " + ext);
     QTest::qWait(2500);
-    rw.change(station, "Group - Three " + ext);
+    playing = "Group - Three " + ext;
+    rw.change(station, playing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Group - Three " + ext, "." + ext)); }, 10000));
     rw.window.reset();
     const double one = decodedSeconds(rw.track("Group - One " + ext, "." + ext));
