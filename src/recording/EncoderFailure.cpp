@@ -48,9 +48,8 @@ QString encoderStartFailureMessage(RecordFormat f, const QString &reason) {
   return QStringLiteral("Не удалось начать запись %1 (%2): %3.").arg(formatName(f), encoderProgram(f), reason);
 }
 
-QString encoderDiedMessage(RecordFormat f, const QString &outputFile, bool fileRemoved) {
-  return QStringLiteral("Запись %1 прервана: кодер %2 завершился с ошибкой (возможно, диск переполнен). %3: %4")
+QString encoderDiedMessage(RecordFormat f, bool fileRemoved) {
+  return QStringLiteral("Запись %1 прервана: кодер %2 завершился с ошибкой (возможно, диск переполнен). %3.")
       .arg(formatName(f), encoderProgram(f),
-           fileRemoved ? QStringLiteral("Неполный файл удален") : QStringLiteral("Записанное сохранено"),
-           QFileInfo(outputFile).fileName());
+           fileRemoved ? QStringLiteral("Неполный файл трека удален") : QStringLiteral("Записанное сохранено"));
 }

@@ -21,5 +21,6 @@ QString encoderStartFailureReason(RecordFormat f, const QString &outputFile, int
 QString encoderStartFailureMessage(RecordFormat f, const QString &reason);
 // The message for an encoder that ended while it was writing (a full disk,
 // a crash). A track's incomplete file is removed; a stream recording's file
-// keeps what was written.
-QString encoderDiedMessage(RecordFormat f, const QString &outputFile, bool fileRemoved);
+// keeps what was written. It names no file, so a disk that stays full is
+// told once, not at every title.
+QString encoderDiedMessage(RecordFormat f, bool fileRemoved);

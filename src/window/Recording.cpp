@@ -193,12 +193,16 @@ void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued, bool exactC
 void TZUNO_VORTAK::DiscardInterruptedTrack() {
   // Only files still being written are removed; a finished recording that
   // TrackFilePath still names (kept, or waiting for its verdict) stays.
+  // TrackFilePath with TrackFileUnfinished names a file being written too
+  // (both follow the recorder's bookkeeping).
+  const bool flagged = TrackFileUnfinished && !TrackFilePath.isEmpty();
   TrackFileUnfinished = false;
-  if (!trackRecordings.writing() && discardLeftovers.isEmpty()) return;
+  if (!trackRecordings.writing() && !flagged && discardLeftovers.isEmpty()) return;
   // Starts handed in before have run, so every file of the recording exists
   // by now and none appears after it was removed.
   recorderJobs().waitIdle();
-  const QStringList cut = trackRecordings.cutOff();
+  QStringList cut = trackRecordings.cutOff();
+  if (flagged && !cut.contains(TrackFilePath)) cut << TrackFilePath;
   QStringList remaining;
   for (const QString &file : cut + discardLeftovers)
     if (QFile::exists(file) && !QFile::remove(file)) remaining << file;
@@ -491,6 +495,7 @@ void TZUNO_VORTAK::judgeTrackRecordingAtExit() {
   // exit cuts off while an old track plays (the exit's discard skips old
   // tracks). Both are kept when marked or in group recording, else removed.
   recorderJobs().waitIdle();
+  if (trackRecordings.state() == TrackRecordings::State::None) return;
   if (trackRecordings.writing() && TrackState != QLatin1String("old")) return;  // the exit's discard handles it
   trackRecordings.ended();
   TrackFileUnfinished = false;
@@ -520,7 +525,7 @@ void TZUNO_VORTAK::checkRunningEncoders() {
     if (!e.track) {
       // The stream file keeps what was written; with no encoder left the
       // recording ends, its CUE sheet as complete as the audio.
-      tellRecorderFailureOnce(encoderDiedMessage(e.format, e.file, false));
+      tellRecorderFailureOnce(encoderDiedMessage(e.format, false));
       if (e.run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0 && Timer2->isEnabled())
         stopStreamRecording();
       continue;
@@ -548,6 +553,6 @@ void TZUNO_VORTAK::checkRunningEncoders() {
     } else {
       TrackFilePath = trackRecordings.files().last();
     }
-    tellRecorderFailureOnce(encoderDiedMessage(e.format, e.file, true));
+    tellRecorderFailureOnce(encoderDiedMessage(e.format, true));
   }
 }

@@ -13,6 +13,7 @@
 #include "recording/CueSheet.h"
 #include "recording/EncoderFailure.h"
 #include "recording/RecorderJobs.h"
+#include "recording/RunningEncoders.h"
 #include "recording/TrackRecordings.h"
 #include "recording/WaitingList.h"
 #include "storage/CodePage.h"
@@ -203,4 +204,18 @@ TEST(RecorderJobs, RunsInOrderOffTheCallerAndDrains) {
   ASSERT_EQ(order.size(), 51u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
   EXPECT_EQ(order.back(), 99);
+}
+
+TEST(RunningEncoders, OnlyTheCurrentRunsEncodersCanBeFoundDead) {
+  RunningEncoders list;
+  list.add({1, 10, RecordFormat::Mp3, "/t/a.mp3", true, 5});   // current track run, dead
+  list.add({2, 10, RecordFormat::Mp3, "/t/b.mp3", true, 4});   // an older run: stopped on purpose
+  list.add({3, 11, RecordFormat::Ogg, "/s/x.ogg", false, 7});  // current stream run, alive
+  list.add({4, 99, RecordFormat::Mp3, "/t/c.mp3", true, 5});   // a stream freed since
+  const auto ended = list.takeEnded(5, 10, 7, 11, [](HENCODE h) { return h == 3; });
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].handle, 1u);
+  EXPECT_EQ(list.size(), 1u) << "only the living encoder stays watched";
+  EXPECT_TRUE(list.takeEnded(5, 10, 8, 11, [](HENCODE) { return false; }).empty()) << "its stream recording ended";
+  EXPECT_TRUE(list.empty());
 }

@@ -447,6 +447,12 @@ TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueu
   // An encoder stopped on purpose is not taken for a dead one.
   w.checkRunningEncoders();
   EXPECT_EQ(h.messages().size(), 1);
+  // A disk that stays full is told once, not at every title.
+  h.audio.killEncoder(h.audio.stream(w.RecStream)->encoders.back().handle);
+  w.checkRunningEncoders();
+  EXPECT_FALSE(h.has(kTrackDir + "D.mp3"));
+  EXPECT_EQ(h.messages().size(), 1);
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"C"}) << "D was not wanted";
 }
 
 TEST(StreamRecorder, EncoderThatDiesEndsTheRecordingAndKeepsItsFile) {
