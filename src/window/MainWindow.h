@@ -19,7 +19,8 @@
 //                  list is shown or playing
 //   Recording.cpp  RECORD TRACK/GROUP/STREAM, Timer3, Timer8, NO RECORD,
 //                  format boxes and encoder settings, QueueTitle,
-//                  DiscardInterruptedTrack
+//                  DiscardInterruptedTrack, the CUE sheet's writing, the
+//                  watch on running encoders, the recording steps of the exit
 //   Lists.cpp      list switching, the list settings page, find, edit, move,
 //                  delete, favourites, waiting, clear and sort
 //   Import.cpp     IMPORT PLAYLIST
