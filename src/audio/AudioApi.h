@@ -77,6 +77,10 @@ constexpr DWORD BASS_STREAM_STATUS = 0x800000;
 constexpr DWORD BASS_ENCODE_AUTOFREE = 0x40000;
 constexpr DWORD BASS_UNICODE = 0x80000000;  // text arguments are UTF-16 (char16_t)
 
+// BASS_Encode_IsActive results.
+constexpr DWORD BASS_ACTIVE_STOPPED = 0;
+constexpr DWORD BASS_ACTIVE_PLAYING = 1;
+
 class AudioApi {
  public:
   virtual ~AudioApi() = default;
@@ -110,6 +114,10 @@ class AudioApi {
   // Ends every encoder on the channel: closes their input and waits (bounded)
   // until each has written its file.
   virtual BOOL EncodeStop(DWORD handle) = 0;
+  // BASS_ACTIVE_PLAYING while the encoder (a handle from EncodeStart) runs;
+  // BASS_ACTIVE_STOPPED once it was stopped, its stream freed, or its process
+  // ended by itself (it failed: a full disk, a crash). Never blocks.
+  virtual DWORD EncodeIsActive(HENCODE handle) = 0;
   // Not part of the original boundary: the folder encoders run in (the
   // application folder), so relative output paths land under it.
   virtual void SetEncoderFolder(const std::string &utf8Path) = 0;
@@ -143,3 +151,4 @@ inline HENCODE BASS_Encode_Start(DWORD h, const void *cmd, DWORD flags, ENCODEPR
   return audioApi().EncodeStart(h, cmd, flags, proc, user);
 }
 inline BOOL BASS_Encode_Stop(DWORD h) { return audioApi().EncodeStop(h); }
+inline DWORD BASS_Encode_IsActive(HENCODE h) { return audioApi().EncodeIsActive(h); }

@@ -1,11 +1,38 @@
 #pragma once
-// CUE sheet lines of a stream recording.
+// CUE sheet lines of a stream recording, and the sheet's file.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "recording/OutputNames.h"
 
 // "004:35:00": at least three digits of minutes, two of seconds, ":00".
 QString cueIndexTime(qint64 totalSeconds);
-// The four lines of one track entry, with their leading spaces.
+// The four lines of one track entry, with their leading spaces: "TRACK 0n"
+// below 10, "TRACK n" from 10 on. The title goes through cueText().
 QStringList cueTrackEntry(int number, const QString &title, const QString &indexTime);
-// "record stream/<name>.cue", beside the audio files of the recording.
+// "record stream/<name>.cue", beside the audio files of the recording; the
+// name's components are made safe as the audio files' are.
 QString cueRelativePath(const QString &streamRecordName);
+
+// A text as it may stand between the double quotes of a CUE line: CUE has no
+// escape for '"', so a double quote becomes an apostrophe; line breaks and
+// other control characters become spaces. Everything else stays.
+QString cueText(const QString &text);
+
+// The start of a sheet: PERFORMER and TITLE "ZUNO RIP", one FILE line per
+// format in `formats` (in the order given) naming <baseName><ext> with
+// "WAVE", then track 01 with `firstTitle` at 000:00:00.
+QStringList cueSheetStart(const QString &baseName, const std::vector<RecordFormat> &formats,
+                          const QString &firstTitle);
+
+// The sheet's bytes: every line in the 8-bit code page followed by CR LF, no
+// byte-order mark.
+QByteArray cueBytes(const QStringList &lines);
+
+// Writes the whole sheet to `path`, replacing the old one atomically (a
+// temporary file beside it, then a rename), so a reader or a crash never
+// sees half a sheet. The folder is not created. False when it could not be
+// written; the old file then stays as it was.
+bool writeCueFile(const QString &path, const QStringList &lines);

@@ -123,9 +123,12 @@ void TZUNO_VORTAK::FormCreate() {
 void TZUNO_VORTAK::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  // 1.-2. Track encoders end, then the audio library goes; no audio
-  // callback runs after this.
+  // 1.-2. Encoder starts and CUE writes handed in before have run; track
+  // encoders end, then the audio library goes; no audio callback runs after
+  // this. A track recording that already ended gets its verdict.
+  recorderJobs().waitIdle();
   if (RecStream != 0) BASS_Encode_Stop(RecStream);
+  judgeTrackRecordingAtExit();
   BASS_Free();
   // 3.-4. Settings and lists.
   writeSettings();

@@ -21,7 +21,8 @@
 //                  list is shown or playing
 //   Recording.cpp  RECORD TRACK/GROUP/STREAM, Timer3, Timer8, NO RECORD,
 //                  format boxes and encoder settings, QueueTitle,
-//                  DiscardInterruptedTrack
+//                  DiscardInterruptedTrack, the CUE sheet's writing, the
+//                  watch on running encoders, the recording steps of the exit
 //   Lists.cpp      list switching, the list settings page, find, edit, move,
 //                  delete, favourites, waiting, clear and sort
 //   Import.cpp     IMPORT PLAYLIST
@@ -32,6 +33,7 @@
 //   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
 //   Desktop.cpp    keyboard, tab order, accessible names, the command line's station
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -42,9 +44,14 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "app/AppServices.h"
 #include "audio/AudioApi.h"
+#include "recording/OutputNames.h"
+#include "recording/RecorderJobs.h"
+#include "recording/RunningEncoders.h"
+#include "recording/TrackRecordings.h"
 #include "storage/Rows.h"
 #include "ui/ClickLabel.h"
 #include "ui/IntervalTimer.h"
@@ -288,10 +295,45 @@ class TZUNO_VORTAK : public QWidget {
   void AdvTrackBar2Change();
   void AdvTrackBar3Change();
   void CheckBox2Click();
-  void QueueTitle(const QString &title, bool *wasQueued = nullptr);
+  // Puts a title on the waiting list unless it is there (case ignored, or
+  // exact with exactCase); *wasQueued tells whether it was. Saves nothing.
+  void QueueTitle(const QString &title, bool *wasQueued = nullptr, bool exactCase = false);
   void DiscardInterruptedTrack();
   QString trackFilePath(const QString &title, int format) const;  // 0 MP3, 1 FLAC, 2 OGG
   void saveWaitingList();
+  // The title of the track whose recording the track recorder started last.
+  QString PrevTrackTitle;
+  // The files of that recording and whether they are still being written,
+  // ended, marked: what keeping and deleting act on.
+  TrackRecordings trackRecordings;
+  // Encoder starts and stops and CUE writes run here, off the UI thread.
+  RecorderJobs &recorderJobs();
+  // Stops a running stream recording as the RECORD STREAM stop does.
+  void stopStreamRecording();
+  // Rewrites the running stream recording's CUE sheet from LMDListBox9.
+  void writeCueSheet();
+  // At exit: judges a track recording that has ended (or that the exit cuts
+  // off while the current track is an old one) before the settings are written.
+  void judgeTrackRecordingAtExit();
+  // Results of the recorder jobs, posted back to the UI thread.
+  void trackEncoderFailed(RecordFormat f, const QString &file, const QString &message);
+  void streamEncoderFailed(quint64 run, const QString &message);
+  void recorderFileLeftOver(const QString &file);
+  // Shows a recorder failure once per distinct text in a run of the program.
+  void tellRecorderFailureOnce(const QString &message);
+  // Files of a cut-off recording that could not be removed yet.
+  QStringList discardLeftovers;
+  QStringList recorderMessagesShown;
+  quint64 streamRun = 0;        // counts stream recordings started
+  int streamEncodersPending = 0;  // encoders of the current stream recording not known to have failed
+  qint64 streamStartMs = 0;     // monotonic start of the stream recording, for its seconds
+  QDateTime lastStreamStart;    // the start time the last stream recording is named by
+  // Encoders that run, checked every second for one that ended by itself.
+  RunningEncoders runningEncoders;
+  quint64 trackRun = 0;  // counts the track recorder's runs
+  class QTimer *encoderWatch = nullptr;
+  void encoderStarted(const RunningEncoder &e);
+  void checkRunningEncoders();
 
   // ---- Lists ----------------------------------------------------------------
   // The radio list (radio) or the favourites becomes the list shown, with its
@@ -432,5 +474,6 @@ class TZUNO_VORTAK : public QWidget {
   bool destroyed_ = false;
   QSet<QString> failedSaves_;     // files whose last save failed
   QStringList pendingNotices_;    // messages waiting for the dialog
+  std::unique_ptr<RecorderJobs> recorderJobs_;
 };
 

@@ -93,7 +93,9 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   const quint64 generation = ++openingGeneration;
   auto superseded = [this, generation] { return generation != openingGeneration || destroyed_; };
 
-  // 1.-2. Forget the old station.
+  // 1.-2. Forget the old station. A stream recording ends with its stream,
+  // cleanly: its CUE sheet is complete, and a reconnect starts a new one.
+  if (Timer2->isEnabled()) stopStreamRecording();
   IsWmaStream = false;
   SyncedPlayStream = SyncedRecStream = 0;
   BASS_StreamFree(PlayStream);
@@ -188,9 +190,11 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   VrLed5->setLit(false);
   VrLed11->setLit(true);
 
-  // 14. Restore what ran before the connection was lost.
+  // 14. Restore what ran before the connection was lost. The stream
+  // recording starts again once the station name and the title are shown
+  // (below), so its folder, file name and first CUE entry are right.
   if (ResumePlayback == QLatin1String("off")) LMDSpeedButton2Click();
-  if (ResumeStreamRecord == QLatin1String("on")) LMDSpeedButton4Click();
+  const bool resumeStreamRecord = ResumeStreamRecord == QLatin1String("on");
   if (ResumeGroupRecord == QLatin1String("on")) LMDSpeedButton19Click();
 
   // 15. Station name, cleaned like a title.
@@ -205,6 +209,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   ResumeGroupRecord.clear();
   PlayTitleChanged();
   RecTitleChanged();
+  if (resumeStreamRecord && !Timer2->isEnabled()) LMDSpeedButton4Click();
   Timer1->setEnabled(true);
 }
 
@@ -212,7 +217,10 @@ void TZUNO_VORTAK::DownloadEnded() {
   SavingTrack = false;
   CheckBox2->setChecked(false);
   ResumeGroupRecord = VrLed3->isLit() ? QStringLiteral("on") : QStringLiteral("off");
-  ResumeStreamRecord = VrLed1->isLit() ? QStringLiteral("on") : QStringLiteral("off");
+  // The stream LEDs blink while a stream recording runs: whether it runs is
+  // read from its blink timer. The recording ends here with its stream.
+  ResumeStreamRecord = (Timer2->isEnabled() || VrLed1->isLit()) ? QStringLiteral("on") : QStringLiteral("off");
+  if (Timer2->isEnabled()) stopStreamRecording();
   ResumePlayback = VrLed11->isLit() ? QStringLiteral("on") : QStringLiteral("off");
   darkenActivity(this);
   Timer5->setEnabled(true);

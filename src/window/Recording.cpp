@@ -1,22 +1,150 @@
-// Record settings and the pieces of the recorders the rest of the window uses.
+// The recorders: the track recorder (Timer3), RECORD TRACK, RECORD GROUP,
+// RECORD STREAM with its CUE sheet, the waiting list's queueing, NO RECORD,
+// the format boxes and the encoder settings.
+//
+// Encoders are started and stopped, and CUE sheets written, on the recorder
+// job thread in the order they are handed in, so the window never waits on an
+// encoder process or a disk; what goes wrong there is posted back and told.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 
-#include "lists/RowSearch.h"
+#include "recording/CueSheet.h"
+#include "recording/EncoderFailure.h"
 #include "recording/OutputNames.h"
+#include "recording/WaitingList.h"
 #include "storage/Placeholders.h"
 #include "window/MainWindow.h"
 
+namespace {
+
+constexpr RecordFormat kFormats[] = {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg};
+
+// The checked format boxes, in the order MP3, FLAC, OGG.
+std::vector<RecordFormat> checkedFormats(const TZUNO_VORTAK *w) {
+  std::vector<RecordFormat> out;
+  if (w->CheckBox12->isChecked()) out.push_back(RecordFormat::Mp3);
+  if (w->CheckBox13->isChecked()) out.push_back(RecordFormat::Flac);
+  if (w->CheckBox14->isChecked()) out.push_back(RecordFormat::Ogg);
+  return out;
+}
+
+// The encoder settings as the settings page shows them now.
+RecordOptions recordOptions(const TZUNO_VORTAK *w) {
+  std::array<bool, 11> checked{};
+  for (int n = 1; n <= 11; ++n) checked[n - 1] = w->ElRadioButton[n]->isChecked();
+  RecordOptions o;
+  o.mp3Option = Mp3Option(checked);
+  o.flacLevel = w->AdvTrackBar2->position();
+  o.oggQuality = w->AdvTrackBar3->position();
+  return o;
+}
+
+void setTrackLeds(TZUNO_VORTAK *w, const QColor &color, bool lit) {
+  for (Led *l : {w->VrLed6, w->VrLed13}) {
+    l->setLitColor(color);
+    l->setLit(lit);
+  }
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kLime(0, 255, 0);
+
+bool noTitleShown(const TZUNO_VORTAK *w) {
+  const QString shown = w->VrScrollText1->lines().join(QLatin1Char(' '));
+  return shown.isEmpty() || shown == QLatin1String("-");
+}
+
+// The three list counters of the list settings page, after the waiting list changed.
+void showListCounters(TZUNO_VORTAK *w) {
+  w->Label3->setText(QStringLiteral("RADIO LIST: %1 items.").arg(w->alllist.count()));
+  w->Label4->setText(QStringLiteral("FAVORITES: %1 items.").arg(w->favlist.count()));
+  w->Label5->setText(QStringLiteral("WAITING: %1 items.").arg(w->waitlist.count()));
+}
+
+const QString kRecordingOff = QStringLiteral("Отключена запись в настройках.");
+
+qint64 monotonicMs() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
+
+// Runs fn on the UI thread later, unless the window is gone by then.
+template <typename Fn>
+void postToWindow(QPointer<TZUNO_VORTAK> w, Fn fn) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [w, fn] {
+        if (w) fn(w.data());
+      },
+      Qt::QueuedConnection);
+}
+
+// Hands an encoder start to the job thread. A start that fails is posted back
+// with the reason; a start on a stream freed meanwhile (its recording was cut
+// off) only reports a file the engine may have left behind.
+void startEncoder(TZUNO_VORTAK *w, HSTREAM stream, RecordFormat f, const QString &line, const QString &file,
+                  bool track, quint64 run) {
+  QPointer<TZUNO_VORTAK> self(w);
+  w->recorderJobs().post([self, stream, f, line, file, track, run] {
+    const std::u16string text = line.toStdU16String();
+    const HENCODE h = BASS_Encode_Start(stream, text.c_str(), BASS_ENCODE_AUTOFREE | BASS_UNICODE, nullptr, nullptr);
+    if (h != 0) {
+      const RunningEncoder e{h, stream, f, file, track, run};
+      postToWindow(self, [e](TZUNO_VORTAK *win) { win->encoderStarted(e); });
+      return;
+    }
+    const int error = BASS_ErrorGetCode();
+    if (error == BASS_ERROR_HANDLE) {
+      if (track) postToWindow(self, [file](TZUNO_VORTAK *win) { win->recorderFileLeftOver(file); });
+      return;
+    }
+    const QString message = encoderStartFailureMessage(f, encoderStartFailureReason(f, file, error));
+    postToWindow(self, [f, file, message, track, run](TZUNO_VORTAK *win) {
+      if (track) win->trackEncoderFailed(f, file, message);
+      else win->streamEncoderFailed(run, message);
+    });
+  });
+}
+
+}  // namespace
+
+RecorderJobs &TZUNO_VORTAK::recorderJobs() {
+  if (!recorderJobs_) recorderJobs_ = std::make_unique<RecorderJobs>();
+  return *recorderJobs_;
+}
+
 void TZUNO_VORTAK::CheckBox11Click() {
   if (CheckBox11->isChecked()) {
-    // NO RECORD: everything that records stops.
+    // NO RECORD: everything that records stops. A track recording already
+    // running would never be judged (the recorder is not armed again) and
+    // is removed at the next station change anyway: it ends and goes now.
+    if (trackRecordings.writing()) {
+      const HSTREAM rec = RecStream;
+      recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
+      DiscardInterruptedTrack();
+    }
     SavingTrack = false;
     CheckBox2->setChecked(false);
     for (Led *l : {VrLed6, VrLed13, VrLed1, VrLed3, VrLed5, VrLed2}) l->setLit(false);
     Timer3->setEnabled(false);
+    const bool streamRecording = Timer2->isEnabled();
     Timer2->setEnabled(false);
     Timer8->setEnabled(false);
     StreamRecordSeconds = 0;
-    BASS_Encode_Stop(PlayStream);
+    ++streamRun;
+    if (streamRecording && PlayStream != 0) {
+      const HSTREAM play = PlayStream;
+      recorderJobs().post([play] { BASS_Encode_Stop(play); });
+    }
   } else {
     AdvSmoothMessageDialog1.show(QStringLiteral("В данном режиме возможно закрытие программы\r\n          "
                                                 "из-за нестабильности трансляции"));
@@ -52,35 +180,379 @@ void TZUNO_VORTAK::AdvTrackBar3Change() { Label65->setText(oggBitrateCaption(Adv
 void TZUNO_VORTAK::CheckBox2Click() {}
 
 QString TZUNO_VORTAK::trackFilePath(const QString &title, int format) const {
-  static const RecordFormat formats[] = {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg};
-  return AppDir + trackRelativePath(VrLabel1->text(), title, formats[qBound(0, format, 2)]);
+  return AppDir + trackRelativePath(VrLabel1->text(), title, kFormats[qBound(0, format, 2)]);
 }
 
 void TZUNO_VORTAK::saveWaitingList() { waitlist.save(AppDir + "data/waiting.ini"); }
 
-void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued) {
-  const bool queued = firstRowNamed(waitlist, title) >= 0;
+void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued, bool exactCase) {
+  const bool queued = queueWaitingTitle(waitlist, title, exactCase);
   if (wasQueued) *wasQueued = queued;
-  if (queued) return;
-  waitlist.add(title);
-  for (int i = waitlist.count() - 1; i >= 0; --i) {
-    if (waitlist.text(i) == placeholder::waiting) {
-      waitlist.remove(i);
-      break;
+}
+
+void TZUNO_VORTAK::DiscardInterruptedTrack() {
+  // Only files still being written are removed; a finished recording that
+  // TrackFilePath still names (kept, or waiting for its verdict) stays.
+  // TrackFilePath with TrackFileUnfinished names a file being written too
+  // (both follow the recorder's bookkeeping).
+  const bool flagged = TrackFileUnfinished && !TrackFilePath.isEmpty();
+  TrackFileUnfinished = false;
+  if (!trackRecordings.writing() && !flagged && discardLeftovers.isEmpty()) return;
+  // Starts handed in before have run, so every file of the recording exists
+  // by now and none appears after it was removed.
+  recorderJobs().waitIdle();
+  QStringList cut = trackRecordings.cutOff();
+  if (flagged && !cut.contains(TrackFilePath)) cut << TrackFilePath;
+  QStringList remaining;
+  for (const QString &file : cut + discardLeftovers)
+    if (QFile::exists(file) && !QFile::remove(file)) remaining << file;
+  discardLeftovers = remaining;
+  // The recording was counted when it started; it no longer exists.
+  if (!cut.isEmpty()) {
+    ++trackRun;
+    if (RecTrackCount > 0) --RecTrackCount;
+  }
+}
+
+void TZUNO_VORTAK::Timer3Timer() {
+  // 1.-2. One run per arming; the recording in progress ends here.
+  Timer3->setEnabled(false);
+  const HSTREAM rec = RecStream;
+  ++trackRun;
+  recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
+  trackRecordings.ended();
+  TrackFileUnfinished = false;
+
+  // 3. After an opening, what it cut off is removed once more if it is still there.
+  if (PendingTrackDiscard) {
+    PendingTrackDiscard = false;
+    DiscardInterruptedTrack();
+  }
+
+  // 4. A track recorded before, in any format, is not recorded again; the
+  // recording that just ended waits for a later verdict.
+  if (trackRecordingExists(TrackTitle)) return;
+
+  // 5. Recording switched off.
+  if (CheckBox11->isChecked()) return;
+
+  // 6. The track indicators go back to red and dark.
+  Label37->hide();
+  setTrackLeds(this, kRed, false);
+
+  // 7. The ended recording is kept when it was marked or group recording is
+  // on, and deleted otherwise. Its files are the ones it really wrote, in the
+  // folder of the station it was recorded from.
+  for (const QString &file : trackRecordings.judge(SavingTrack || CheckBox2->isChecked())) {
+    if (QFile::exists(file)) {
+      QFile::remove(file);
+      --RecTrackCount;
+    }
+  }
+
+  // 8. The new recording starts unmarked.
+  PrevTrackTitle = TrackTitle;
+  SavingTrack = false;
+
+  // 9.-11. The station's folder, then the encoders of the checked formats on
+  // the silent stream.
+  const QString station = VrLabel1->text();
+  QDir().mkpath(AppDir + QStringLiteral("record track/") + safeNamePart(station));
+  const RecordOptions options = recordOptions(this);
+  QStringList files;
+  for (RecordFormat f : checkedFormats(this)) {
+    const QString file = AppDir + trackRelativePath(station, TrackTitle, f);
+    startEncoder(this, rec, f, trackCommandLine(f, station, TrackTitle, options), file, true, trackRun);
+    files << file;
+  }
+
+  // 12. TrackFilePath names the last checked format's file.
+  if (!files.isEmpty()) TrackFilePath = files.last();
+  trackRecordings.started(TrackTitle, files);
+  TrackFileUnfinished = !files.isEmpty();
+
+  // 13. One more recording; the running one is not shown as finished.
+  ++RecTrackCount;
+  Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(RecTrackCount - 1));
+
+  // 14.-15. A title wanted from the waiting list is kept without a press.
+  Label37->hide();
+  setTrackLeds(this, kRed, false);
+  if (TrackState == QLatin1String("wait")) {
+    setTrackLeds(this, kLime, true);
+    SavingTrack = true;
+    trackRecordings.mark();
+    Label37->setText(QStringLiteral("SAVE WAITING"));
+    Label37->show();
+    Label37->repaint();
+  }
+}
+
+void TZUNO_VORTAK::LMDSpeedButton1Click9() {
+  // 1.-5. Checks, the first that applies decides.
+  if (PlayStream == 0) return;
+  if (CheckBox11->isChecked()) {
+    AdvSmoothMessageDialog1.show(kRecordingOff);
+    return;
+  }
+  if (TrackState == QLatin1String("wait")) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("Идет запись из списка ожидания."));
+    return;
+  }
+  if (TrackState == QLatin1String("old")) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("Данный трек уже записан."));
+    return;
+  }
+  if (noTitleShown(this)) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("Отсутствует название трека"));
+    return;
+  }
+
+  // 6. Heard from its beginning: the running (or about to start) recording
+  // is kept, and group recording ends.
+  if (RecTitleCount >= 2) {
+    SavingTrack = true;
+    trackRecordings.mark();
+    VrLed6->setLit(true);
+    VrLed13->setLit(true);
+    CheckBox2->setChecked(false);
+    VrLed3->setLit(false);
+    VrLed5->setLit(false);
+    return;
+  }
+
+  // 7. Joined in the middle: wait for the track to come again.
+  bool wasQueued = false;
+  QueueTitle(TrackTitle, &wasQueued);
+  AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
+                                         : QStringLiteral("Запись трека не начата. Ставим в очередь."));
+  saveWaitingList();
+  showListCounters(this);
+}
+
+void TZUNO_VORTAK::LMDSpeedButton19Click() {
+  // 1.-2. Only with a station playing and recording switched on.
+  if (PlayStream == 0) return;
+  if (CheckBox11->isChecked()) {
+    AdvSmoothMessageDialog1.show(kRecordingOff);
+    return;
+  }
+
+  // 3.-4. Toggle; switching off ends here.
+  CheckBox2->setChecked(!CheckBox2->isChecked());
+  const bool on = CheckBox2->isChecked();
+  VrLed3->setLit(on);
+  VrLed5->setLit(on);
+  if (!on) return;
+
+  // 5. An old or waiting track shows its state.
+  if (TrackState == QLatin1String("old") || TrackState == QLatin1String("wait")) {
+    VrLed6->setLit(true);
+    VrLed13->setLit(true);
+    Label37->setText(TrackState == QLatin1String("old") ? QStringLiteral("OLD TRACK") : QStringLiteral("SAVE WAITING"));
+    Label37->show();
+    Label37->repaint();
+    return;
+  }
+
+  // 6.-8. A new track heard from its beginning is recorded and now kept.
+  VrLed6->setLit(false);
+  VrLed13->setLit(false);
+  Label37->hide();
+  if (RecTitleCount >= 2) return;
+  if (noTitleShown(this)) return;
+
+  // 9.-10. Joined in the middle: the track is queued; a reconnect that
+  // restores group recording says nothing.
+  bool wasQueued = false;
+  QueueTitle(TrackTitle, &wasQueued);
+  if (ResumeGroupRecord != QLatin1String("on"))
+    AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
+                                           : QStringLiteral("Трек играет не с начала. Ставим в очередь."));
+  saveWaitingList();
+  showListCounters(this);
+}
+
+void TZUNO_VORTAK::stopStreamRecording() {
+  ++streamRun;
+  Timer2->setEnabled(false);
+  Timer8->setEnabled(false);
+  StreamRecordSeconds = 0;
+  VrLed1->setLit(false);
+  VrLed2->setLit(false);
+  const HSTREAM play = PlayStream;
+  if (play != 0) recorderJobs().post([play] { BASS_Encode_Stop(play); });
+}
+
+void TZUNO_VORTAK::writeCueSheet() {
+  const QString path = AppDir + cueRelativePath(StreamRecordName);
+  const QStringList lines = LMDListBox9.items();
+  QPointer<TZUNO_VORTAK> self(this);
+  recorderJobs().post([self, path, lines] {
+    if (writeCueFile(path, lines)) return;
+    const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
+    postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
+  });
+}
+
+void TZUNO_VORTAK::LMDSpeedButton4Click() {
+  // 1.-2. Only with a station playing and recording switched on.
+  if (PlayStream == 0) return;
+  if (CheckBox11->isChecked()) {
+    AdvSmoothMessageDialog1.show(kRecordingOff);
+    return;
+  }
+
+  // 3. A running recording stops; its files stay as they are.
+  if (Timer2->isEnabled()) {
+    stopStreamRecording();
+    return;
+  }
+
+  // 4.1.-4.3. A new recording: empty sheet, blinking, seconds, counter.
+  LMDListBox9.clear();
+  CueTrackNumber = 1;
+  Timer2->setEnabled(true);
+  Timer8->setEnabled(true);
+  streamStartMs = monotonicMs();
+  ++RecStreamCount;
+  Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+
+  // 4.4.-4.6. Folder, name, command lines.
+  const QString station = VrLabel1->text();
+  QDir().mkpath(AppDir + QStringLiteral("record stream/") + safeNamePart(station));
+  // A recording started within the same second as the last one still gets
+  // a name of its own, so it never overwrites that one's files.
+  QDateTime startTime = QDateTime::currentDateTime();
+  startTime = startTime.addMSecs(-startTime.time().msec());
+  if (lastStreamStart.isValid() && startTime <= lastStreamStart) startTime = lastStreamStart.addSecs(1);
+  lastStreamStart = startTime;
+  StreamRecordName = streamRecordName(station, startTime);
+  const QString baseName = StreamRecordName.section(QLatin1Char('/'), -1);
+  const RecordOptions options = recordOptions(this);
+  const std::vector<RecordFormat> formats = checkedFormats(this);
+
+  // 4.7.-4.8. The sheet with track 01, the title heard now.
+  LastCueTitle = Label58->text();
+  LMDListBox9.setItems(cueSheetStart(baseName, formats, LastCueTitle));
+  writeCueSheet();
+
+  // 4.9. The encoders on the audible stream.
+  ++streamRun;
+  streamEncodersPending = static_cast<int>(formats.size());
+  for (RecordFormat f : formats)
+    startEncoder(this, PlayStream, f, streamCommandLine(f, StreamRecordName, options),
+                 AppDir + streamRelativePath(StreamRecordName, f), false, streamRun);
+}
+
+void TZUNO_VORTAK::Timer8Timer() {
+  // Whole seconds since the start; a late tick catches up with the clock.
+  ++StreamRecordSeconds;
+  const qint64 elapsed = (monotonicMs() - streamStartMs) / 1000;
+  if (streamStartMs > 0 && elapsed > StreamRecordSeconds && elapsed < StreamRecordSeconds + 60)
+    StreamRecordSeconds = static_cast<qint32>(elapsed);
+}
+
+void TZUNO_VORTAK::tellRecorderFailureOnce(const QString &message) {
+  if (recorderMessagesShown.contains(message)) return;
+  recorderMessagesShown << message;
+  AdvSmoothMessageDialog1.show(message);
+}
+
+void TZUNO_VORTAK::trackEncoderFailed(RecordFormat, const QString &file, const QString &message) {
+  // The counter and TrackFilePath follow the files really written.
+  if (trackRecordings.writing() && trackRecordings.files().contains(file)) {
+    trackRecordings.dropFile(file);
+    if (trackRecordings.files().isEmpty()) {
+      TrackFileUnfinished = false;
+      --RecTrackCount;
+      Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(qMax(0, RecTrackCount - 1)));
+    } else {
+      TrackFilePath = trackRecordings.files().last();
+    }
+  }
+  tellRecorderFailureOnce(message);
+}
+
+void TZUNO_VORTAK::streamEncoderFailed(quint64 run, const QString &message) {
+  if (run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0) {
+    // Nothing of this recording is written: it ends and is not counted.
+    --RecStreamCount;
+    Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+    if (Timer2->isEnabled()) stopStreamRecording();
+  }
+  tellRecorderFailureOnce(message);
+}
+
+void TZUNO_VORTAK::recorderFileLeftOver(const QString &file) {
+  // A start that raced with the freeing of its stream may leave a stub file.
+  if (trackRecordings.files().contains(file)) return;
+  if (QFile::exists(file) && !QFile::remove(file)) discardLeftovers << file;
+}
+
+void TZUNO_VORTAK::judgeTrackRecordingAtExit() {
+  // An ended recording has no later run to judge it; nor has one that the
+  // exit cuts off while an old track plays (the exit's discard skips old
+  // tracks). Both are kept when marked or in group recording, else removed.
+  recorderJobs().waitIdle();
+  if (trackRecordings.state() == TrackRecordings::State::None) return;
+  if (trackRecordings.writing() && TrackState != QLatin1String("old")) return;  // the exit's discard handles it
+  trackRecordings.ended();
+  TrackFileUnfinished = false;
+  for (const QString &file : trackRecordings.judge(SavingTrack || CheckBox2->isChecked())) {
+    if (QFile::exists(file)) {
+      QFile::remove(file);
+      --RecTrackCount;
     }
   }
 }
 
-void TZUNO_VORTAK::DiscardInterruptedTrack() {
-  // Only a file still being written is removed; a finished, kept recording
-  // that TrackFilePath still names stays.
-  if (TrackFileUnfinished && !TrackFilePath.isEmpty() && QFile::exists(TrackFilePath)) QFile::remove(TrackFilePath);
-  TrackFileUnfinished = false;
+void TZUNO_VORTAK::encoderStarted(const RunningEncoder &e) {
+  runningEncoders.add(e);
+  if (!encoderWatch) {
+    encoderWatch = new QTimer(this);
+    encoderWatch->setInterval(1000);
+    connect(encoderWatch, &QTimer::timeout, this, &TZUNO_VORTAK::checkRunningEncoders);
+  }
+  if (!encoderWatch->isActive()) encoderWatch->start();
 }
 
-// The track, group and stream recorders are built on these handlers.
-void TZUNO_VORTAK::LMDSpeedButton1Click9() {}
-void TZUNO_VORTAK::LMDSpeedButton19Click() {}
-void TZUNO_VORTAK::LMDSpeedButton4Click() {}
-void TZUNO_VORTAK::Timer3Timer() { Timer3->setEnabled(false); }
-void TZUNO_VORTAK::Timer8Timer() { ++StreamRecordSeconds; }
+void TZUNO_VORTAK::checkRunningEncoders() {
+  const auto ended = runningEncoders.takeEnded(trackRun, RecStream, streamRun, PlayStream,
+                                               [](HENCODE h) { return BASS_Encode_IsActive(h) == BASS_ACTIVE_PLAYING; });
+  if (runningEncoders.empty() && encoderWatch) encoderWatch->stop();
+  for (const RunningEncoder &e : ended) {
+    if (!e.track) {
+      // The stream file keeps what was written; with no encoder left the
+      // recording ends, its CUE sheet as complete as the audio.
+      tellRecorderFailureOnce(encoderDiedMessage(e.format, false));
+      if (e.run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0 && Timer2->isEnabled())
+        stopStreamRecording();
+      continue;
+    }
+    // A track file cut short is no track: it goes, and the counter with it. A
+    // track that was to be kept waits on the list for its next full play.
+    if (!trackRecordings.writing() || !trackRecordings.files().contains(e.file)) continue;
+    trackRecordings.dropFile(e.file);
+    QFile::remove(e.file);
+    if (trackRecordings.files().isEmpty()) {
+      const QString title = trackRecordings.title();
+      const bool wanted = SavingTrack || trackRecordings.marked() || CheckBox2->isChecked();
+      trackRecordings.cutOff();
+      TrackFileUnfinished = false;
+      --RecTrackCount;
+      Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(qMax(0, RecTrackCount - 1)));
+      if (wanted) {
+        QueueTitle(title);
+        saveWaitingList();
+        showListCounters(this);
+      }
+      SavingTrack = false;
+      setTrackLeds(this, kRed, false);
+      Label37->hide();
+    } else {
+      TrackFilePath = trackRecordings.files().last();
+    }
+    tellRecorderFailureOnce(encoderDiedMessage(e.format, true));
+  }
+}

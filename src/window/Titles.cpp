@@ -73,7 +73,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
     LastCueTitle = title;
     ++CueTrackNumber;
     for (const QString &line : cueTrackEntry(CueTrackNumber, title, cueIndexTime(total))) LMDListBox9.add(line);
-    LMDListBox9.save(AppDir + cueRelativePath(StreamRecordName));
+    writeCueSheet();
   }
 
   // 8.-9. Advert list, then the delayed volume.

@@ -332,6 +332,7 @@ TEST(TrackChange, CueEntryWhileAStreamRecordingRuns) {
   EXPECT_EQ(w.CueTrackNumber, 2);
   EXPECT_EQ(w.LMDListBox9.items(), (QStringList{"  TRACK 02 AUDIO", "    TITLE \"Song B\"", "    PERFORMER \"ZUNO RIP\"",
                                                 "    INDEX 01 004:35:00"}));
+  w.recorderJobs().waitIdle();  // the sheet is written off the UI thread
   EXPECT_EQ(h.readLines("record stream/Radio One/20150305-140307-Radio One.cue").size(), 4);
   h.audio.setMeta(w.PlayStream, "StreamTitle='Song B';");  // same title: no new entry
   pumpEvents();

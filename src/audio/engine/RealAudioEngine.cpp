@@ -58,6 +58,7 @@ BOOL RealAudioEngine::Free() {
     std::lock_guard lk(m_);
     all.swap(streams_);
     encoders_.clear();
+    encoderProcesses_.clear();
     out = std::move(output_);
   }
   for (auto &[h, s] : all) {
@@ -153,7 +154,14 @@ BOOL RealAudioEngine::StreamFree(HSTREAM handle) {
     if (it == streams_.end()) return fail(BASS_ERROR_HANDLE);
     s = it->second;
     streams_.erase(it);
-    for (auto e = encoders_.begin(); e != encoders_.end();) e = e->second == handle ? encoders_.erase(e) : std::next(e);
+    for (auto e = encoders_.begin(); e != encoders_.end();) {
+      if (e->second != handle) {
+        ++e;
+        continue;
+      }
+      encoderProcesses_.erase(e->first);
+      e = encoders_.erase(e);
+    }
     if (output_) output_->remove(s.get());
   }
   s->shutdown();  // stops the download, the decoder and the stream's encoders
@@ -246,6 +254,7 @@ HENCODE RealAudioEngine::EncodeStart(DWORD handle, const void *cmdline, DWORD fl
   s->addEncoder(enc);
   HENCODE h = nextHandle_++;
   encoders_[h] = handle;
+  encoderProcesses_[h] = enc;
   t_error = BASS_OK;
   return h;
 }
@@ -259,10 +268,30 @@ BOOL RealAudioEngine::EncodeStop(DWORD handle) {
     auto it = streams_.find(channel);
     if (it == streams_.end()) return fail(BASS_ERROR_HANDLE);
     s = it->second;
-    for (auto i = encoders_.begin(); i != encoders_.end();) i = i->second == channel ? encoders_.erase(i) : std::next(i);
+    for (auto i = encoders_.begin(); i != encoders_.end();) {
+      if (i->second != channel) {
+        ++i;
+        continue;
+      }
+      encoderProcesses_.erase(i->first);
+      i = encoders_.erase(i);
+    }
   }
   s->stopEncoders();
   return ok();
+}
+
+DWORD RealAudioEngine::EncodeIsActive(HENCODE handle) {
+  std::shared_ptr<engine::EncoderProcess> enc;
+  {
+    std::lock_guard lk(m_);
+    auto e = encoderProcesses_.find(handle);
+    // Stopped encoders and those of a freed stream are no longer listed.
+    if (e == encoderProcesses_.end()) return fail(BASS_ERROR_HANDLE), BASS_ACTIVE_STOPPED;
+    enc = e->second.lock();
+  }
+  t_error = BASS_OK;
+  return enc && enc->alive() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED;
 }
 
 void RealAudioEngine::SetEncoderFolder(const std::string &utf8Path) {

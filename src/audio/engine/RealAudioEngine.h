@@ -18,6 +18,7 @@
 namespace engine {
 class Output;
 class StreamChannel;
+class EncoderProcess;
 }  // namespace engine
 
 class RealAudioEngine : public AudioApi {
@@ -42,6 +43,7 @@ class RealAudioEngine : public AudioApi {
   int ErrorGetCode() override;
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
+  DWORD EncodeIsActive(HENCODE handle) override;
   void SetEncoderFolder(const std::string &utf8Path) override;
 
   // Whether Init chose the null output (no device, or KESTROVA_AUDIO=null).
@@ -56,6 +58,7 @@ class RealAudioEngine : public AudioApi {
   std::unique_ptr<engine::Output> output_;
   std::map<DWORD, std::shared_ptr<engine::StreamChannel>> streams_;
   std::map<HENCODE, DWORD> encoders_;  // encoder handle -> its channel
+  std::map<HENCODE, std::weak_ptr<engine::EncoderProcess>> encoderProcesses_;  // for EncodeIsActive
   DWORD nextHandle_ = 0x10000;
   std::string encoderFolder_;
 

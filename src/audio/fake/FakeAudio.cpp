@@ -424,6 +424,26 @@ BOOL FakeAudio::EncodeStop(DWORD handle) {
   return ok(1);
 }
 
+DWORD FakeAudio::EncodeIsActive(HENCODE handle) {
+  std::lock_guard lock(mutex_);
+  if (logQueries) append("EncodeIsActive " + std::to_string(handle));
+  for (auto &[h, s] : streams_)
+    for (const FakeEncoder &e : s.state.encoders)
+      if (e.handle == handle) return ok(DWORD(!s.state.freed && !e.stopped && !e.died ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED));
+  return fail(BASS_ERROR_HANDLE), BASS_ACTIVE_STOPPED;
+}
+
+bool FakeAudio::killEncoder(HENCODE handle) {
+  std::lock_guard lock(mutex_);
+  for (auto &[h, s] : streams_)
+    for (FakeEncoder &e : s.state.encoders)
+      if (e.handle == handle) {
+        e.died = true;
+        return true;
+      }
+  return false;
+}
+
 void FakeAudio::SetEncoderFolder(const std::string &utf8Path) {
   std::lock_guard lock(mutex_);
   append("SetEncoderFolder " + utf8Path);

@@ -42,6 +42,7 @@ struct FakeEncoder {
   std::string commandLine;  // UTF-8 (converted when started with BASS_UNICODE)
   DWORD flags = 0;
   bool stopped = false;
+  bool died = false;  // killEncoder(): the process ended by itself
 };
 
 struct FakeStream {
@@ -123,6 +124,7 @@ class FakeAudio : public AudioApi {
   bool setLevel(HSTREAM h, DWORD level);
   bool setWmaTags(HSTREAM h, const std::vector<std::string> &tags);
   bool setPositions(HSTREAM h, const std::vector<FakePositions> &script);  // restarts the script
+  bool killEncoder(HENCODE e);  // the encoder process ends by itself (a full disk, a crash)
 
   // ---- AudioApi ----
   DWORD GetVersion() override;
@@ -142,6 +144,7 @@ class FakeAudio : public AudioApi {
   int ErrorGetCode() override;
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
+  DWORD EncodeIsActive(HENCODE handle) override;
   void SetEncoderFolder(const std::string &utf8Path) override;
 
  private:

@@ -1,0 +1,238 @@
+// The recorders on the project's local station through the real engine and
+// the real encoders (lame, flac, oggenc): files that decode, with the length
+// of their track, CUE sheets that match the title changes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include "LocalStation.h"
+#include "audio/engine/RealAudioEngine.h"
+#include "storage/TextFile.h"
+#include "window/MainWindow.h"
+
+namespace {
+
+struct RealWindow {
+  explicit RealWindow(const std::string &url) {
+    MessageDialog::setRecording(true);
+    MessageDialog::recorded().clear();
+    setAudioApi(&engine);
+    QDir(dir.path()).mkpath("data");
+    textfile::writeLines(appDir() + "data/alllist.ini", {QStringLiteral("Local;") + QString::fromStdString(url)});
+    textfile::writeLines(appDir() + "data/waiting.ini", {QStringLiteral("No waiting")});
+    window = std::make_unique<TZUNO_VORTAK>(appDir());
+  }
+  ~RealWindow() {
+    window.reset();
+    setApplicationFolderOverride(QString());
+  }
+  TZUNO_VORTAK &w() { return *window; }
+  QString appDir() const { return dir.path() + "/"; }
+  QString track(const QString &title, const QString &ext = ".mp3") const {
+    return appDir() + "record track/Local/" + title + ext;
+  }
+  // Opens the station and waits until both streams show the station's
+  // current title (the opening may come before the first title block).
+  void open(const QString &format, int delayMs, const QString &first) {
+    w().CheckBox12->setChecked(format == "mp3");
+    w().CheckBox13->setChecked(format == "flac");
+    w().CheckBox14->setChecked(format == "ogg");
+    w().CurvyEdit6->setText(QString::number(delayMs));
+    w().alllist.setSelected(0);
+    w().LMDSpeedButton1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w().RecTitleCount >= 1 && w().VrLabel1->text() == "Local"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == first && w().Label58->text() == first; }, 20000))
+        << w().TrackTitle.toStdString();
+  }
+  // Sets a title at the station and waits until the record stream took it;
+  // returns the monotonic time it did.
+  qint64 change(LocalStation &station, const QString &title) {
+    EXPECT_TRUE(station.setTitle(title.toStdString()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == title && w().Label58->text() == title; }, 20000))
+        << title.toStdString() << " / " << w().TrackTitle.toStdString();
+    return clock.elapsed();
+  }
+  RealAudioEngine engine;
+  QTemporaryDir dir;
+  std::unique_ptr<TZUNO_VORTAK> window;
+  QElapsedTimer clock;
+};
+
+// Decodes the whole file with ffmpeg; its duration in seconds, or -1 when it
+// does not decode cleanly.
+double decodedSeconds(const QString &file) {
+  QProcess p;
+  p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "null", "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0 || !p.readAllStandardError().trimmed().isEmpty()) return -1;
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+  probe.waitForFinished(30000);
+  bool ok = false;
+  const double d = probe.readAllStandardOutput().trimmed().toDouble(&ok);
+  return ok ? d : -1;
+}
+
+LocalStation::Options stationOptions(const std::string &first) {
+  LocalStation::Options opt;
+  opt.titles = {first};
+  opt.metaint = 8000;  // half a second of 128 kbit/s between title slots
+  return opt;
+}
+
+}  // namespace
+
+TEST(RecordingOnLocalStation, RecordTrackKeepsExactlyThatTrackWithItsLength) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(stationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  ASSERT_TRUE(w.startedOk());
+  rw.clock.start();
+  rw.open("mp3", 1, "Intro - Joined");
+
+  const qint64 kept = rw.change(station, "Artist - Kept");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Artist - Kept")); }, 10000));
+  w.LMDSpeedButton1Click9();  // RECORD TRACK
+  EXPECT_TRUE(w.SavingTrack);
+  QTest::qWait(7000);
+  const qint64 dropped = rw.change(station, "Artist - Dropped");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Artist - Dropped")); }, 10000));
+  QTest::qWait(3000);
+  rw.change(station, "Artist - Next");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Artist - Next")); }, 10000));
+  EXPECT_FALSE(QFile::exists(rw.track("Artist - Dropped"))) << "an unmarked track leaves no file";
+  EXPECT_TRUE(MessageDialog::recorded().isEmpty()) << MessageDialog::recorded().join("|").toStdString();
+  w.close();  // the running recording is cut off by the exit
+  rw.window.reset();
+
+  EXPECT_EQ(QDir(rw.appDir() + "record track/Local").entryList(QDir::Files), QStringList{"Artist - Kept.mp3"});
+  const double seconds = decodedSeconds(rw.track("Artist - Kept"));
+  const double expected = (dropped - kept) / 1000.0;
+  EXPECT_NEAR(seconds, expected, 1.0) << "decoded " << seconds << " s, titles " << expected << " s apart";
+  EXPECT_EQ(textfile::readLines(rw.appDir() + "zuno.ini").value_or(QStringList()).value(11), "countrec;1");
+}
+
+TEST(RecordingOnLocalStation, GroupRecordingInFlacAndOggDecodes) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(stationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  QString playing = "Intro - Joined";
+  for (const QString ext : {"flac", "ogg"}) {
+    RealWindow rw(station.url());
+    TZUNO_VORTAK &w = rw.w();
+    rw.clock.start();
+    rw.open(ext, 1, playing);
+    const qint64 a = rw.change(station, "Group - One " + ext);
+    w.LMDSpeedButton19Click();  // RECORD GROUP
+    QTest::qWait(4000);
+    const qint64 b = rw.change(station, "Group - Two " + ext);
+    QTest::qWait(2500);
+    playing = "Group - Three " + ext;
+    rw.change(station, playing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Group - Three " + ext, "." + ext)); }, 10000));
+    rw.window.reset();
+    const double one = decodedSeconds(rw.track("Group - One " + ext, "." + ext));
+    EXPECT_NEAR(one, (b - a) / 1000.0, 1.0) << ext.toStdString();
+    EXPECT_GT(decodedSeconds(rw.track("Group - Two " + ext, "." + ext)), 1.5) << ext.toStdString();
+    EXPECT_FALSE(QFile::exists(rw.track("Group - Three " + ext, "." + ext))) << "cut off by the exit, queued";
+    EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Group - Three " + ext));
+  }
+}
+
+TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(stationOptions("Wanted - Song"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  rw.clock.start();
+  rw.open("mp3", 1, "Wanted - Song");
+  ASSERT_EQ(w.RecTitleCount, 1) << "the station must be joined during its first title";
+  w.LMDSpeedButton1Click9();
+  EXPECT_EQ(MessageDialog::recorded(), QStringList{"Запись трека не начата. Ставим в очередь."});
+  EXPECT_EQ(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()), QStringList{"Wanted - Song"});
+  rw.change(station, "Other - Song");
+  QTest::qWait(2000);
+  rw.change(station, "Wanted - Song");
+  EXPECT_EQ(w.TrackState, "wait");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label37->text() == "SAVE WAITING"; }, 10000));
+  QTest::qWait(3000);
+  rw.change(station, "After - Song");
+  QTest::qWait(1500);
+  rw.window.reset();
+  EXPECT_GT(decodedSeconds(rw.track("Wanted - Song")), 2.0);
+  EXPECT_FALSE(QFile::exists(rw.track("Other - Song")));
+  EXPECT_EQ(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()), QStringList{"No waiting"});
+}
+
+TEST(RecordingOnLocalStation, StreamRecordingWithCueSheet) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(stationOptions("Stream - First"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  rw.clock.start();
+  rw.open("mp3", 1, "Stream - First");  // 1 ms delay: index times are the seconds themselves
+  w.LMDSpeedButton4Click();
+  const qint64 start = rw.clock.elapsed();
+  const QString name = w.StreamRecordName;
+  QTest::qWait(3000);
+  const qint64 second = rw.change(station, "Stream - Second");
+  QTest::qWait(4000);
+  const qint64 third = rw.change(station, "Stream - Third");
+  QTest::qWait(2500);
+  w.LMDSpeedButton4Click();  // stop
+  const qint64 stop = rw.clock.elapsed();
+  rw.window.reset();
+
+  const QString base = rw.appDir() + "record stream/" + name;
+  const double seconds = decodedSeconds(base + ".mp3");
+  // The file holds what was heard between the clicks; on a loaded machine the
+  // null output's clock may fall behind the wall clock, never ahead of it.
+  const double wall = (stop - start) / 1000.0;
+  EXPECT_GT(seconds, 0.8 * wall) << wall;
+  EXPECT_LT(seconds, wall + 1.0) << wall;
+  const QStringList cue = textfile::readLines(base + ".cue").value_or(QStringList());
+  ASSERT_EQ(cue.size(), 7 + 2 * 4) << cue.join("|").toStdString();
+  EXPECT_EQ(cue[3], "  TRACK 01 AUDIO");
+  EXPECT_EQ(cue[4], "    TITLE \"Stream - First\"");
+  auto indexSeconds = [](const QString &line) {
+    const QStringList p = line.trimmed().section(' ', 2).split(':');
+    return p.value(0).toInt() * 60 + p.value(1).toInt();
+  };
+  EXPECT_EQ(cue[8], "    TITLE \"Stream - Second\"");
+  EXPECT_NEAR(indexSeconds(cue[10]), (second - start) / 1000.0, 1.0) << cue[10].toStdString();
+  EXPECT_EQ(cue[12], "    TITLE \"Stream - Third\"");
+  EXPECT_NEAR(indexSeconds(cue[14]), (third - start) / 1000.0, 1.0) << cue[14].toStdString();
+}
+
+TEST(RecordingOnLocalStation, MissingEncoderProgramIsToldOnce) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(stationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  const QByteArray path = qgetenv("PATH");
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  rw.clock.start();
+  rw.open("ogg", 1, "Intro - Joined");
+  // A search path with every program of this system but the encoders.
+  QTemporaryDir bin;
+  for (const QString &folder : QString::fromLocal8Bit(path).split(':'))
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+      if (!QStringList{"lame", "flac", "oggenc", "oggenc2"}.contains(f.fileName()))
+        QFile::link(f.absoluteFilePath(), bin.filePath(f.fileName()));
+  qputenv("PATH", bin.path().toUtf8());
+  rw.change(station, "No - Encoder");
+  const bool told = QTest::qWaitFor([&] { return !MessageDialog::recorded().isEmpty(); }, 10000);
+  rw.change(station, "No - Encoder Again");
+  QTest::qWait(1500);
+  qputenv("PATH", path);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(MessageDialog::recorded(), QStringList{"Не удалось начать запись OGG (oggenc2.exe): программа кодера не найдена."});
+  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_FALSE(QFile::exists(rw.track("No - Encoder", ".ogg")));
+}

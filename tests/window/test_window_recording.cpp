@@ -1,0 +1,494 @@
+// The recorders driven through the real window with the audio test double.
+// The double starts no encoder process, so a test writes the files the
+// started command lines name, as an encoder would (writeEncoderFiles).
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "WindowHarness.h"
+#include "storage/CodePage.h"
+
+namespace {
+
+const QString kTrackDir = "record track/Radio One/";
+
+struct Recording : WindowHarness {
+  explicit Recording(const QStringList &waiting = {"No waiting"}) {
+    writeLines("data/alllist.ini", {"Radio: One;http://one", "Two;http://two"});
+    writeLines("data/favlist.ini", {"No favorites"});
+    writeLines("data/waiting.ini", waiting);
+    writeLines("zuno.ini", {});
+    audio.nextMeta = "StreamTitle='A';StreamUrl='';";
+    start();
+    w().CheckBox12->setChecked(true);  // Save MP3
+    w().LMDSpeedButton1Click();        // A: joined in the middle
+  }
+  // A new title on both streams, handled as the window handles it.
+  void title(const std::string &t) {
+    audio.setMeta(w().PlayStream, "StreamTitle='" + t + "';");
+    audio.setMeta(w().RecStream, "StreamTitle='" + t + "';");
+    pumpEvents();
+  }
+  // The delay timer fires; the encoders it started write their files.
+  void fire() {
+    ASSERT_TRUE(w().Timer3->isEnabled());
+    w().Timer3Timer();
+    settle();
+  }
+  void settle() {
+    w().recorderJobs().waitIdle();
+    pumpEvents();
+    writeEncoderFiles();
+  }
+  // Every started, not yet stopped encoder has written its output file.
+  void writeEncoderFiles() {
+    static const QRegularExpression lastQuoted("\"([^\"]*)\"\\s*$");
+    for (HSTREAM s : audio.streamHandles()) {
+      const FakeStream stream = *audio.stream(s);
+      for (const FakeEncoder &e : stream.encoders) {
+        const auto m = lastQuoted.match(QString::fromStdString(e.commandLine));
+        if (!e.stopped && m.hasMatch() && !written.contains(m.captured(1))) {
+          written << m.captured(1);
+          writeBytes(m.captured(1), "audio");
+        }
+      }
+    }
+  }
+  bool has(const QString &rel) const { return QFile::exists(path(rel)); }
+  QStringList written;
+};
+
+}  // namespace
+
+TEST(TrackRecorder, MarkedTrackIsKeptAndUnmarkedOnesGo) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_FALSE(w.Timer3->isEnabled()) << "the joined track is never recorded";
+
+  h.title("B");
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
+  EXPECT_EQ(w.TrackFilePath, h.path(kTrackDir + "B.mp3"));
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.RecStream) +
+                             " lame.exe --silent -b 256 -p --noreplaygain - \"record track/Radio One/B.mp3\""));
+
+  h.title("C");
+  h.fire();
+  EXPECT_FALSE(h.has(kTrackDir + "B.mp3")) << "B was not marked";
+  EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
+  w.LMDSpeedButton1Click9();  // RECORD TRACK while C plays
+  EXPECT_TRUE(w.SavingTrack);
+  EXPECT_TRUE(w.VrLed6->isLit());
+  EXPECT_TRUE(h.messages().isEmpty());
+
+  h.title("D");
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "C.mp3"));
+  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 1");
+  EXPECT_EQ(w.PrevTrackTitle, "D");
+}
+
+TEST(TrackRecorder, PressDuringTheDelayMarksTheRecordingStillRunning) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  h.title("C");
+  w.LMDSpeedButton1Click9();  // before Timer3 fired: B is still being recorded
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
+  h.title("D");
+  h.fire();
+  EXPECT_FALSE(h.has(kTrackDir + "C.mp3")) << "C started unmarked";
+  EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
+}
+
+TEST(TrackRecorder, GroupRecordingKeepsEveryTrackAndRecordTrackEndsIt) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  w.LMDSpeedButton19Click();  // RECORD GROUP
+  EXPECT_TRUE(w.CheckBox2->isChecked());
+  EXPECT_TRUE(w.VrLed3->isLit() && w.VrLed5->isLit());
+  EXPECT_TRUE(h.messages().isEmpty()) << "B is heard from its beginning";
+  for (const char *t : {"C", "D", "E"}) {
+    h.title(t);
+    h.fire();
+  }
+  for (const char *t : {"B", "C", "D"}) EXPECT_TRUE(h.has(kTrackDir + t + ".mp3")) << t;
+  EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 3");
+
+  w.LMDSpeedButton1Click9();  // RECORD TRACK ends group recording, keeps E
+  EXPECT_FALSE(w.CheckBox2->isChecked());
+  EXPECT_FALSE(w.VrLed3->isLit());
+  h.title("F");
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "E.mp3"));
+  w.LMDSpeedButton19Click();
+  w.LMDSpeedButton19Click();  // on and off again: nothing else changes
+  EXPECT_FALSE(w.CheckBox2->isChecked());
+  EXPECT_FALSE(w.VrLed3->isLit() || w.VrLed5->isLit());
+}
+
+TEST(TrackRecorder, TitleRecordedAsOggIsNotRecordedAgainAndThePreviousIsJudgedLater) {
+  for (bool marked : {false, true}) {
+    Recording h;
+    TZUNO_VORTAK &w = h.w();
+    h.writeBytes(kTrackDir + "C.ogg", "old");
+    h.title("B");
+    h.fire();
+    if (marked) w.LMDSpeedButton1Click9();
+    h.title("C");
+    EXPECT_EQ(w.TrackState, "old");
+    EXPECT_EQ(w.Label37->text(), "OLD TRACK");
+    const size_t starts = h.audio.countLogged("EncodeStart");
+    h.fire();
+    EXPECT_EQ(h.audio.countLogged("EncodeStart"), starts) << "nothing recorded for C";
+    EXPECT_TRUE(h.has(kTrackDir + "B.mp3")) << "B ended but waits for its verdict";
+    EXPECT_EQ(w.SavingTrack, marked);
+    h.title("D");
+    h.fire();
+    EXPECT_EQ(h.has(kTrackDir + "B.mp3"), marked) << "marked " << marked;
+    EXPECT_TRUE(h.has(kTrackDir + "C.ogg"));
+  }
+}
+
+// A run stops at an old title, then the station changes: the ended recording
+// is not a cut-off one. Unmarked it still goes at its verdict (in the folder
+// it was recorded in); marked it stays, also when the lost connection clears
+// SavingTrack before the reconnect.
+TEST(TrackRecorder, StationChangeAfterARunStoppedAtAnOldTitle) {
+  {
+    Recording h;
+    TZUNO_VORTAK &w = h.w();
+    h.writeBytes(kTrackDir + "C.mp3", "old");
+    h.title("B");
+    h.fire();
+    h.title("C");
+    h.fire();
+    w.alllist.setSelected(1);
+    w.LMDSpeedButton1Click();  // to station Two
+    EXPECT_TRUE(h.has(kTrackDir + "B.mp3")) << "a finished recording is not cut off";
+    h.title("X");
+    h.fire();
+    EXPECT_FALSE(h.has(kTrackDir + "B.mp3")) << "unmarked: deleted at its verdict";
+    EXPECT_TRUE(h.has(kTrackDir + "C.mp3"));
+    EXPECT_TRUE(h.has("record track/Two/X.mp3"));
+  }
+  {
+    Recording h;
+    TZUNO_VORTAK &w = h.w();
+    h.writeBytes(kTrackDir + "C.mp3", "old");
+    h.title("B");
+    h.fire();
+    w.LMDSpeedButton1Click9();  // B marked
+    h.title("C");
+    h.fire();
+    h.audio.endDownload(w.PlayStream);
+    pumpEvents();
+    EXPECT_FALSE(w.SavingTrack);
+    w.LMDSpeedButton1Click();  // the reconnect
+    EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
+    h.title("X");
+    h.fire();
+    EXPECT_TRUE(h.has(kTrackDir + "B.mp3")) << "marked: kept";
+    EXPECT_TRUE(h.has(kTrackDir + "X.mp3"));
+  }
+}
+
+TEST(TrackRecorder, StationChangeRemovesTheRecordingItCutOff) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  h.title("C");
+  h.fire();
+  EXPECT_EQ(w.RecTrackCount, 1);
+  w.alllist.setSelected(1);
+  w.LMDSpeedButton1Click();
+  EXPECT_FALSE(h.has(kTrackDir + "C.mp3"));
+  EXPECT_EQ(w.RecTrackCount, 0) << "the counter follows the files that exist";
+  EXPECT_TRUE(w.PendingTrackDiscard);
+  h.title("X");
+  h.fire();
+  EXPECT_FALSE(w.PendingTrackDiscard);
+  EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
+}
+
+TEST(WaitingList, QueuedTitleHeardAgainIsRecordedAndKeptWithoutAPress) {
+  Recording h({"b"});
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  EXPECT_EQ(w.TrackState, "wait");
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"No waiting"});
+  h.fire();
+  EXPECT_TRUE(w.SavingTrack);
+  EXPECT_EQ(w.VrLed6->litColor(), QColor(0, 255, 0));
+  EXPECT_TRUE(w.VrLed6->isLit() && w.VrLed13->isLit());
+  EXPECT_EQ(w.Label37->text(), "SAVE WAITING");
+  EXPECT_TRUE(w.Label37->isVisibleTo(&w));
+  w.LMDSpeedButton1Click9();
+  EXPECT_EQ(h.messages(), QStringList{"Идет запись из списка ожидания."});
+  h.title("C");
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
+}
+
+TEST(WaitingList, ShutDownDuringAWaitingRecordingQueuesItAgain) {
+  Recording h({"B"});
+  TZUNO_VORTAK &w = h.w();
+  w.RecTrackCount = 5;
+  h.title("B");
+  h.fire();
+  ASSERT_TRUE(h.has(kTrackDir + "B.mp3"));
+  h.stop();
+  EXPECT_FALSE(QFile::exists(h.path(kTrackDir + "B.mp3")));
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"B"});
+  EXPECT_TRUE(h.readLines("zuno.ini").contains("countrec;5")) << h.readLines("zuno.ini").join("|").toStdString();
+}
+
+TEST(TrackRecorder, ShutDownJudgesAnEndedRecording) {
+  for (bool marked : {false, true}) {
+    Recording h;
+    TZUNO_VORTAK &w = h.w();
+    h.writeBytes(kTrackDir + "C.mp3", "old");
+    h.title("B");
+    h.fire();
+    if (marked) w.LMDSpeedButton1Click9();
+    h.title("C");
+    h.fire();
+    h.title("D");  // armed, not fired: the exit comes first
+    h.stop();
+    EXPECT_EQ(QFile::exists(h.path(kTrackDir + "B.mp3")), marked) << marked;
+    EXPECT_EQ(h.readLines("data/waiting.ini").contains("D"), marked)
+        << "a marked title still pending is queued as the exit always did";
+  }
+}
+
+TEST(RecordButtons, MessagesAndQueueing) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton1Click9();
+  w.LMDSpeedButton1Click9();
+  EXPECT_EQ(h.messages(), (QStringList{"Запись трека не начата. Ставим в очередь.",
+                                       "Трек играет не с начала. Уже есть в очереди."}));
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"A"});
+  EXPECT_EQ(w.Label5->text(), "WAITING: 1 items.");
+
+  MessageDialog::recorded().clear();
+  w.LMDSpeedButton19Click();  // group on, A joined and already queued
+  EXPECT_TRUE(w.CheckBox2->isChecked());
+  w.LMDSpeedButton19Click();
+  w.waitlist.setItems({"No waiting"});
+  w.LMDSpeedButton19Click();
+  EXPECT_EQ(h.messages(), (QStringList{"Трек играет не с начала. Уже есть в очереди.",
+                                       "Трек играет не с начала. Ставим в очередь."}));
+
+  MessageDialog::recorded().clear();
+  w.VrScrollText1->setLines({"-"});
+  w.LMDSpeedButton1Click9();
+  w.TrackState = "old";
+  w.LMDSpeedButton1Click9();
+  w.CheckBox11->setChecked(true);  // NO RECORD
+  MessageDialog::recorded().clear();
+  w.LMDSpeedButton1Click9();
+  w.LMDSpeedButton19Click();
+  w.LMDSpeedButton4Click();
+  EXPECT_EQ(h.messages(), QStringList(3, "Отключена запись в настройках."));
+  EXPECT_FALSE(w.CheckBox2->isChecked()) << "NO RECORD ends group recording";
+}
+
+TEST(RecordButtons, OldTrackMessageAndGroupShowsTheState) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.writeBytes(kTrackDir + "B.flac", "old");
+  h.title("B");
+  w.LMDSpeedButton1Click9();
+  EXPECT_EQ(h.messages(), QStringList{"Данный трек уже записан."});
+  w.LMDSpeedButton19Click();
+  EXPECT_TRUE(w.CheckBox2->isChecked());
+  EXPECT_TRUE(w.VrLed6->isLit());
+  EXPECT_EQ(w.Label37->text(), "OLD TRACK");
+  EXPECT_TRUE(w.Label37->isVisibleTo(&w));
+}
+
+TEST(TrackRecorder, EncoderThatCannotStartIsToldOnceAndNotCounted) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.audio.encodeStartOk = false;
+  qputenv("PATH", h.appDir().toUtf8());  // and no encoder on the search path
+  h.title("B");
+  h.fire();
+  h.title("C");
+  h.fire();
+  ASSERT_EQ(h.messages().size(), 1) << h.messages().join("|").toStdString();
+  EXPECT_EQ(h.messages()[0], "Не удалось начать запись MP3 (lame.exe): программа кодера не найдена.");
+  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_FALSE(w.TrackFileUnfinished);
+  EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
+}
+
+TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
+  codepage::setCurrentForTests(codepage::Page::Windows1252);
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("Song \"A\"");
+  w.LMDSpeedButton4Click();
+  h.settle();
+  EXPECT_TRUE(w.Timer2->isEnabled() && w.Timer8->isEnabled());
+  EXPECT_EQ(w.RecStreamCount, 1);
+  EXPECT_EQ(w.Label36->text(), "RECORD STREAM: 1");
+  const QString name = w.StreamRecordName;
+  ASSERT_TRUE(name.startsWith("Radio One/")) << name.toStdString();
+  const QString base = name.section('/', 1);
+  const QByteArray cue = h.readBytes("record stream/" + name + ".cue");
+  EXPECT_EQ(cue, "PERFORMER \"ZUNO RIP\"\r\nTITLE \"ZUNO RIP\"\r\nFILE \"" + base.toUtf8() +
+                     ".mp3\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Song 'A'\"\r\n    PERFORMER \"ZUNO RIP\"\r\n"
+                     "    INDEX 01 000:00:00\r\n");
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.PlayStream) + " lame.exe --silent -b 256 -p --noreplaygain - \"record stream/" +
+                             name.toStdString() + ".mp3\""));
+
+  // Entries 02..10 with the delay added to the seconds.
+  for (int n = 2; n <= 10; ++n) {
+    w.StreamRecordSeconds = 599 + n;  // 601 s for track 02, +4 s of delay
+    h.title("T" + std::to_string(n));
+  }
+  h.settle();
+  const QStringList lines = h.readLines("record stream/" + name + ".cue");
+  EXPECT_EQ(lines.size(), 7 + 9 * 4);
+  EXPECT_EQ(lines[7], "  TRACK 02 AUDIO");
+  EXPECT_EQ(lines[10], "    INDEX 01 010:05:00");
+  EXPECT_EQ(lines[7 + 7 * 4], "  TRACK 09 AUDIO");
+  EXPECT_EQ(lines[7 + 8 * 4], "  TRACK 10 AUDIO");
+
+  w.LMDSpeedButton4Click();  // stop
+  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer8->isEnabled());
+  EXPECT_EQ(w.StreamRecordSeconds, 0);
+  EXPECT_FALSE(w.VrLed1->isLit() || w.VrLed2->isLit());
+  h.settle();
+  EXPECT_TRUE(h.audio.logged("EncodeStop " + std::to_string(w.PlayStream)));
+  w.LMDSpeedButton4Click();  // a new recording, a new name even within the same second
+  h.settle();
+  EXPECT_NE(w.StreamRecordName, name);
+  EXPECT_EQ(w.RecStreamCount, 2);
+  EXPECT_EQ(w.CueTrackNumber, 1);
+}
+
+TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString first = w.StreamRecordName;
+  w.VrLed1->setLit(false);  // blinking: caught dark
+  h.audio.endDownload(w.PlayStream);
+  pumpEvents();
+  EXPECT_EQ(w.ResumeStreamRecord, "on");
+  EXPECT_FALSE(w.Timer2->isEnabled());
+  w.LMDSpeedButton1Click();  // the reconnect
+  h.settle();
+  EXPECT_TRUE(w.Timer2->isEnabled());
+  EXPECT_NE(w.StreamRecordName, first);
+  EXPECT_TRUE(w.StreamRecordName.startsWith("Radio One/")) << w.StreamRecordName.toStdString();
+  EXPECT_EQ(w.RecStreamCount, 2);
+  EXPECT_TRUE(h.messages().isEmpty());
+
+  // A station change by the user ends it cleanly, without a new one.
+  w.alllist.setSelected(1);
+  w.LMDSpeedButton1Click();
+  EXPECT_FALSE(w.Timer2->isEnabled());
+  EXPECT_EQ(w.RecStreamCount, 2);
+}
+
+TEST(StreamRecorder, GroupRecordingComesBackSilentlyAfterAReconnect) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton19Click();
+  MessageDialog::recorded().clear();
+  h.audio.endDownload(w.PlayStream);
+  pumpEvents();
+  EXPECT_EQ(w.ResumeGroupRecord, "on");
+  w.LMDSpeedButton1Click();
+  EXPECT_TRUE(w.CheckBox2->isChecked());
+  EXPECT_TRUE(w.VrLed3->isLit());
+  EXPECT_TRUE(h.messages().isEmpty());
+}
+
+TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueued) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  h.title("C");
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "C.mp3"));
+  w.LMDSpeedButton1Click9();  // C is wanted
+  const FakeStream rec = *h.audio.stream(w.RecStream);
+  ASSERT_FALSE(rec.encoders.empty());
+  h.audio.killEncoder(rec.encoders.back().handle);  // e.g. the disk is full
+  w.checkRunningEncoders();                          // the watch's once-a-second look
+  ASSERT_EQ(h.messages().size(), 1);
+  EXPECT_TRUE(h.messages()[0].startsWith("Запись MP3 прервана: кодер lame.exe завершился с ошибкой"))
+      << h.messages()[0].toStdString();
+  EXPECT_FALSE(h.has(kTrackDir + "C.mp3"));
+  EXPECT_FALSE(w.SavingTrack) << "nothing is being recorded that Play would cut off";
+  EXPECT_FALSE(w.TrackFileUnfinished);
+  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"C"});
+  // Playback goes on, the next track records as usual.
+  h.title("D");
+  h.fire();
+  EXPECT_TRUE(h.has(kTrackDir + "D.mp3"));
+  EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
+  // An encoder stopped on purpose is not taken for a dead one.
+  w.checkRunningEncoders();
+  EXPECT_EQ(h.messages().size(), 1);
+  // A disk that stays full is told once, not at every title.
+  h.audio.killEncoder(h.audio.stream(w.RecStream)->encoders.back().handle);
+  w.checkRunningEncoders();
+  EXPECT_FALSE(h.has(kTrackDir + "D.mp3"));
+  EXPECT_EQ(h.messages().size(), 1);
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"C"}) << "D was not wanted";
+}
+
+TEST(StreamRecorder, EncoderThatDiesEndsTheRecordingAndKeepsItsFile) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString file = "record stream/" + w.StreamRecordName + ".mp3";
+  const FakeStream play = *h.audio.stream(w.PlayStream);
+  ASSERT_EQ(play.encoders.size(), 1u);
+  h.audio.killEncoder(play.encoders[0].handle);
+  w.checkRunningEncoders();
+  ASSERT_EQ(h.messages().size(), 1);
+  EXPECT_TRUE(h.messages()[0].contains("Записанное сохранено"));
+  EXPECT_FALSE(w.Timer2->isEnabled());
+  EXPECT_TRUE(h.has(file));
+}
+
+TEST(TrackRecorder, NoRecordEndsAndRemovesTheRunningRecording) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  h.title("C");
+  h.fire();
+  w.LMDSpeedButton1Click9();
+  h.title("D");
+  EXPECT_TRUE(w.Timer3->isEnabled());
+  w.CheckBox11->setChecked(true);
+  h.settle();
+  EXPECT_FALSE(w.Timer3->isEnabled()) << "a pending start is dropped";
+  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_TRUE(h.has(kTrackDir + "B.mp3") == false && h.has(kTrackDir + "C.mp3") == false)
+      << "C was running: it ended and went";
+  EXPECT_TRUE(h.audio.stream(w.RecStream)->encoders.back().stopped);
+  EXPECT_EQ(w.RecTrackCount, 0);
+  h.title("E");
+  EXPECT_FALSE(w.Timer3->isEnabled());
+}
