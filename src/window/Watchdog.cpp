@@ -172,7 +172,9 @@ void TZUNO_VORTAK::Timer7Timer() {
 // selected station opens afresh.
 void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // 1. No pending track recorder start, no stream-recording blink or
-  // seconds count, meters at rest.
+  // seconds count, meters at rest. A running stream recording ends as its
+  // stop button ends it, so its CUE sheet stays complete.
+  if (Timer2->isEnabled()) stopStreamRecording();
   Timer3->setEnabled(false);
   Timer2->setEnabled(false);
   Timer8->setEnabled(false);
@@ -197,7 +199,7 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // file goes. A track recorded before ("old") changes nothing.
   if (TrackState != QLatin1String("old")) {
     const bool hasTitle = !TrackTitle.isEmpty() && TrackTitle != QLatin1String("-");
-    if ((SavingTrack || CheckBox2->isChecked()) && hasTitle) QueueTitle(TrackTitle);
+    if ((SavingTrack || CheckBox2->isChecked()) && hasTitle) QueueTitle(TrackTitle, nullptr, true);  // exact title
     saveWaitingList();
     DiscardInterruptedTrack();
   }
