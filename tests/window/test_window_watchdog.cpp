@@ -288,6 +288,13 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
   EXPECT_EQ(w.waitlist.items(), QStringList{"New - Title"});
+
+  // The comparison is exact: the title in other letter case is queued too.
+  w.TrackTitle = "NEW - TITLE";
+  w.TrackState = "not";
+  w.SavingTrack = true;
+  w.AdvSmoothButton18Click();
+  EXPECT_EQ(w.waitlist.items(), (QStringList{"New - Title", "NEW - TITLE"}));
 }
 
 TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
