@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -53,9 +55,32 @@ double medianMs(const std::function<void()>& run, int runs = kRuns) {
   return t[t.size() / 2];
 }
 
-void report(const char* what, double ms, const char* baselineName, double baseMs) {
-  std::printf("%-34s %9.1f ms   baseline (%s) %9.1f ms   ratio %5.2f\n", what, ms, baselineName, baseMs,
-              baseMs > 0 ? ms / baseMs : 0.0);
+// A row of scripts/bench's summary table (measure, Kestrova, baseline, ratio,
+// goal), appended tab-separated to the file KESTROVA_BENCH_TABLE names, when
+// it names one.
+void tableRow(std::string measure, const std::string& kestrova, const std::string& baseline,
+              const std::string& ratio, const std::string& goal) {
+  const char* table = std::getenv("KESTROVA_BENCH_TABLE");
+  if (!table || !*table) return;
+  measure.erase(0, measure.find_first_not_of(' '));
+  if (FILE* f = std::fopen(table, "a")) {
+    std::fprintf(f, "%s\t%s\t%s\t%s\t%s\n", measure.c_str(), kestrova.c_str(), baseline.c_str(), ratio.c_str(),
+                 goal.c_str());
+    std::fclose(f);
+  }
+}
+
+std::string fixed(double v, int decimals, const char* unit = "") {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f%s", decimals, v, unit);
+  return buf;
+}
+
+// One figure against its baseline, printed and added to the summary table.
+void report(const char* what, double ms, const char* baselineName, double baseMs, const char* goal = "") {
+  const double ratio = baseMs > 0 ? ms / baseMs : 0.0;
+  std::printf("%-34s %9.1f ms   baseline (%s) %9.1f ms   ratio %5.2f\n", what, ms, baselineName, baseMs, ratio);
+  tableRow(what, fixed(ms, 1, " ms"), fixed(baseMs, 1, " ms (") + baselineName + ")", fixed(ratio, 2), goal);
 }
 
 QStringList stations() {
@@ -198,7 +223,8 @@ int benchWindow(const QStringList& lines) {
   std::printf("  every-row rule, 2,000 into 2,000: %.1f ms (x625 at full size by its square: about %.0f s); "
               "same rows: %s (2,000, against the every-row rule), %s (full)\n",
               quadraticMs, quadraticMs * 625 / 1000, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
-  report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 625);
+  report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 625, "< 2000 ms");
+  tableRow("import progress repaints", fixed(watch.paints / (importMs / 1000.0), 1, " /s"), "", "", ">= 10 /s");
 
   // A 100 MB file of noise (no NUL byte, so it is read as text to the end):
   // the window keeps painting while it works.
@@ -257,7 +283,7 @@ int benchWindow(const QStringList& lines) {
     for (const QString& n : names) hits += n.contains(typed.left(13), Qt::CaseInsensitive);
     if (hits) std::abort();
   });
-  report("find keystroke, worst (100k)", worstKey, "Qt contains() over the names", scanBase);
+  report("find keystroke, worst (100k)", worstKey, "Qt contains() over the names", scanBase, "< 20 ms");
   const double findOnly = medianMs([&] {
     if (lists::findFirst(w->alllist, typed) >= 0) std::abort();
   });
@@ -279,7 +305,7 @@ int benchWindow(const QStringList& lines) {
     std::stable_sort(copy.begin(), copy.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   }, 3);
-  report("SORT RADIO LIST (100k)", sorts[1], "stable_sort compare", sortBase);
+  report("SORT RADIO LIST (100k)", sorts[1], "stable_sort compare", sortBase, "< 500 ms");
   Rows::waitForBackgroundSaves();
 
   // DELETE LINE in the middle (both station files written in the background).
@@ -299,7 +325,7 @@ int benchWindow(const QStringList& lines) {
   std::sort(dels.begin(), dels.end());
   QStringList plainList = hundred;
   const double delBase = medianMs([&] { plainList.removeAt(50'000); }, 9);
-  report("DELETE LINE (100k)", dels[4], "QStringList::removeAt", delBase);
+  report("DELETE LINE (100k)", dels[4], "QStringList::removeAt", delBase, "< 20 ms");
   std::vector<double> writes;
   for (int i = 0; i < 3; ++i) {
     QElapsedTimer k;
@@ -335,7 +361,7 @@ int benchWindow(const QStringList& lines) {
   const bool moved = w->alllist.text(top + 10) == hundred.at(top);
   std::sort(steps.begin(), steps.end());
   const double moveBase = medianMs([&] { plainList.move(top, top + 1); }, 9);
-  report("drag step (100k)", steps[5], "QStringList::move", moveBase);
+  report("drag step (100k)", steps[5], "QStringList::move", moveBase, "< 20 ms");
   std::printf("  drag release %.1f ms; row arrived: %s\n", releaseMs, moved ? "yes" : "NO");
 
   const bool met = importMs < 2000 && watch.paints / (importMs / 1000.0) >= 10 && worstKey < 20 && sorts[1] < 500 &&
@@ -377,7 +403,7 @@ int main(int argc, char** argv) {
     const QStringList l = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
     if (l.size() != kStations + 1) std::abort();
   });
-  report("load into Rows", load, "readAll+split", loadBase);
+  report("load into Rows", load, "readAll+split", loadBase, "< 1000 ms");
 
   // Load of the same list written in the 8-bit code page (no mark).
   const QString ansiPath = dir.filePath("ansi.ini");
@@ -405,7 +431,7 @@ int main(int argc, char** argv) {
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
   });
-  report("save from Rows (atomic)", save, "plain QFile write", saveBase);
+  report("save from Rows (atomic)", save, "plain QFile write", saveBase, "< 1000 ms");
 
   // Sort (locale-aware, case-insensitive); informative, against std::sort of
   // the same texts by plain case-insensitive comparison.

@@ -51,10 +51,16 @@ FF_FIRST=$(first_frame_ms)
 FF_FIRST_FAST=$(first_frame_ms -formatprobesize 32768 -probesize 32768 -analyzeduration 300000)
 
 awk -v cpu="$cpu_s" -v enc="$encoder_cpu_s" -v min="$audio_min" -v ff="$FF_CPU" -v rss="$peak_rss_mb" \
-    -v first="$first_audio_ms" -v open="$open_ms" -v fffirst="$FF_FIRST" -v fast="$FF_FIRST_FAST" 'BEGIN {
+    -v first="$first_audio_ms" -v open="$open_ms" -v fffirst="$FF_FIRST" -v fast="$FF_FIRST_FAST" \
+    -v table="${KESTROVA_BENCH_TABLE:-}" 'BEGIN {
   e = cpu / min; f = ff / min;
   printf "CPU per minute of audio (2 streams):  engine %.2f s (+ lame %.2f s)   ffmpeg x2 %.2f s   ratio %.2f (goal <= 1.2)\n", e, enc / min, f, (f > 0 ? e / f : 0)
   printf "Peak memory of the engine process:    %.1f MB (goal < 60)\n", rss
   printf "Creation to first audible sample:     %.0f ms (open %.0f ms)\n", first, open
   printf "ffmpeg to first decoded frame:        %d ms with short probing (difference %+.0f ms, goal <= +100); %d ms with its defaults\n", fast, first - fast, fffirst
+  if (table != "") {
+    printf "engine CPU per minute of audio (2 streams)\t%.2f s\t%.2f s (ffmpeg -f null x2)\t%.2f\t<= 1.2\n", e, f, (f > 0 ? e / f : 0) >> table
+    printf "engine peak memory\t%.1f MB\t\t\t< 60 MB\n", rss >> table
+    printf "creation to first audible sample\t%.0f ms\t%d ms (ffmpeg first frame)\t%.2f\t<= +100 ms\n", first, fast, (fast > 0 ? first / fast : 0) >> table
+  }
 }'

@@ -39,8 +39,12 @@ BASE_CPU=$(awk -v a="$(children_cpu "$WORK/times1")" -v b="$(children_cpu "$WORK
 
 awk -v cpu="$cpu_s" -v enc="$encoder_cpu_s" -v min="$audio_min" -v base="$BASE_CPU" -v runs="$track_runs" \
     -v cue="$cue_entries" -v ev="$longest_event_ms" -v what="$longest_event_what" -v t3="$longest_timer3_ms" \
-    -v posted="$longest_posted_ms" 'BEGIN {
+    -v posted="$longest_posted_ms" -v table="${KESTROVA_BENCH_TABLE:-}" 'BEGIN {
   p = cpu / min; b = base / min;
   printf "CPU per minute, playing + one MP3 track recording:  program %.2f s (of which lame %.2f s)   mpv + ffmpeg %.2f s   ratio %.2f (goal <= 1.0)\n", p, enc / min, b, (b > 0 ? p / b : 0)
   printf "Longest UI-thread event while recording:  %.2f ms (%s); track recorder run %.2f ms over %d runs; title event with CUE write %.2f ms over %d entries (goal <= 5 ms)\n", ev, what, t3, runs, posted, cue
+  if (table != "") {
+    printf "CPU per minute, playing + MP3 track recording\t%.2f s\t%.2f s (mpv + ffmpeg)\t%.2f\t<= 1.0\n", p, b, (b > 0 ? p / b : 0) >> table
+    printf "longest UI-thread event while recording\t%.2f ms\t\t\t<= 5 ms\n", ev >> table
+  }
 }'

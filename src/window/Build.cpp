@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "titles/SearchUrl.h"
+#include "ui/AccessibleLabel.h"
 #include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
@@ -97,6 +98,8 @@ TZUNO_VORTAK *TZUNO_VORTAK::instance() { return g_window.load(); }
 
 TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ZUNO_VORTAK"));
+  // Named labels tell screen readers what they show (the title, a counter).
+  installAccessibleLabels(this);
   setWindowTitle(QStringLiteral("ZUNO_VORTAK"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose, false);

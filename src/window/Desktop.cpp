@@ -111,7 +111,7 @@ void TZUNO_VORTAK::buildDesktopAccess() {
       {AdvTrackBar8, "Volume"},
       {VrMeter1, "Left level meter"},
       {VrMeter2, "Right level meter"},
-      {VrLabel1, "Station name"},
+      {VrLabel1, "Playing station"},
       {VrScrollText1, "Track title"},
       {Label58, "Track title"},
       {VrScrollText2, "Station and track title"},

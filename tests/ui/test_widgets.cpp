@@ -33,12 +33,15 @@ TEST(Led, StartsOffAndFollowsSetLitAndToggle) {
   Led led;
   EXPECT_FALSE(led.isLit());
   EXPECT_EQ(led.litColor(), theme::ledRed());
+  EXPECT_EQ(led.accessibleDescription(), "off");  // what a screen reader says of it
   led.toggle();
   EXPECT_TRUE(led.isLit());
+  EXPECT_EQ(led.accessibleDescription(), "on");
   led.setLit(true);
   EXPECT_TRUE(led.isLit());
   led.toggle();
   EXPECT_FALSE(led.isLit());
+  EXPECT_EQ(led.accessibleDescription(), "off");
   led.setLitColor(theme::lime());
   EXPECT_EQ(led.litColor(), theme::lime());
   EXPECT_FALSE(led.isLit());  // a colour change does not light it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTabBar>
 #include <QTest>
@@ -74,6 +75,14 @@ TEST(Keyboard, NamesForScreenReadersAndATopToBottomTabOrder) {
   EXPECT_FALSE(w.VrMeter1->accessibleName().isEmpty());
   EXPECT_EQ(w.VrScrollText1->accessibleName(), "Track title");
   EXPECT_EQ(w.AdvSmoothButton6->accessibleName(), "Play the selected station");
+  // A named label still tells what it shows; a lamp tells whether it is lit.
+  w.Label35->setText("RECORD TRACK: 3");
+  QAccessibleInterface *counter = QAccessible::queryAccessibleInterface(w.Label35);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->text(QAccessible::Name), "Tracks recorded");
+  EXPECT_EQ(counter->text(QAccessible::Description), "RECORD TRACK: 3");
+  w.VrLed6->setLit(true);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(w.VrLed6)->text(QAccessible::Description), "on");
 
   // Tab from the previous-station button reaches play, then next, on the same row.
   w.AdvSmoothButton4->setFocus();

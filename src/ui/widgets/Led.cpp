@@ -12,6 +12,9 @@ const QColor kOffColor(92, 14, 12);  // dark maroon
 }  // namespace
 
 Led::Led(QWidget* parent) : QWidget(parent), m_litColor(theme::ledRed()) {
+  // Screen readers (and anything driving the window from outside) read the
+  // lamp's state from its description.
+  setAccessibleDescription(QStringLiteral("off"));
 }
 
 void Led::setLitColor(const QColor& c) {
@@ -25,6 +28,7 @@ QColor Led::litColor() const { return m_litColor; }
 void Led::setLit(bool lit) {
   if (lit == m_lit) return;
   m_lit = lit;
+  setAccessibleDescription(lit ? QStringLiteral("on") : QStringLiteral("off"));
   update();
 }
 

@@ -23,6 +23,8 @@ void ScrollText::setLines(const QStringList& lines) {
   if (lines == m_lines) return;  // same title again: keep scrolling smoothly
   m_lines = lines;
   m_text = lines.join(QLatin1Char(' '));
+  // The painted text is no widget text: screen readers get it as the description.
+  setAccessibleDescription(m_text);
   m_offset = 0;
   renderText();
   update();
