@@ -22,10 +22,16 @@ import time
 
 import pyatspi
 
-PROGRAM, WORK, STATION = sys.argv[1], sys.argv[2], sys.argv[3]
-APP_DIR = os.path.join(WORK, "app")
-STATION_DIR = os.path.join(WORK, "station")
+PROGRAM = WORK = STATION = APP_DIR = STATION_DIR = None
 failures = []
+
+
+def configure(program, work, station_script):
+    """The program to run, the folder to work in, the station script."""
+    global PROGRAM, WORK, STATION, APP_DIR, STATION_DIR
+    PROGRAM, WORK, STATION = program, work, station_script
+    APP_DIR = os.path.join(WORK, "app")
+    STATION_DIR = os.path.join(WORK, "station")
 
 
 def log(text):
@@ -477,4 +483,5 @@ def main():
 
 
 if __name__ == "__main__":
+    configure(*sys.argv[1:4])
     sys.exit(main())
