@@ -80,7 +80,10 @@ std::string fixed(double v, int decimals, const char* unit = "") {
 void report(const char* what, double ms, const char* baselineName, double baseMs, const char* goal = "") {
   const double ratio = baseMs > 0 ? ms / baseMs : 0.0;
   std::printf("%-34s %9.1f ms   baseline (%s) %9.1f ms   ratio %5.2f\n", what, ms, baselineName, baseMs, ratio);
-  tableRow(what, fixed(ms, 1, " ms"), fixed(baseMs, 1, " ms (") + baselineName + ")", fixed(ratio, 2), goal);
+  // A baseline too quick to time (a single list operation) gives no ratio.
+  char r[32] = "-";
+  if (baseMs >= 0.05) std::snprintf(r, sizeof r, "%.3g", ratio);
+  tableRow(what, fixed(ms, 1, " ms"), fixed(baseMs, 2, " ms (") + baselineName + ")", r, goal);
 }
 
 QStringList stations() {
