@@ -210,4 +210,21 @@ TEST_F(OggChainTest, AHighBitRateStationRidesOutAShortStall) {
   EXPECT_EQ(silent, 0) << "of " << polls << " level readings";
 }
 
+TEST_F(OggChainTest, AServerRenamedVorbisSongKeepsTheSourcesArtist) {
+  // The server's metadata update replaces the TITLE comment of a Vorbis
+  // stream; the source's ARTIST stays and leads the title.
+  std::string chain = makeChain(dir, "vorbis", {{"Song 1", 2, 20}});
+  ASSERT_FALSE(chain.empty());
+  auto station = feedStation(chain);
+  ASSERT_TRUE(station);
+  HSTREAM h = open(station->url());
+  ASSERT_NE(h, 0u) << "error " << BASS_ErrorGetCode();
+  EXPECT_EQ(titleOf(BASS_ChannelGetTags(h, BASS_TAG_META)), "Chain - Song 1");
+  SyncRecorder rec;
+  ASSERT_NE(BASS_ChannelSetSync(h, BASS_SYNC_META, 0, &SyncRecorder::onTitle, &rec), 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  ASSERT_TRUE(station->setTitle("Renamed"));
+  EXPECT_TRUE(waitUntil([&] { return rec.saw("Chain - Renamed"); }, 10)) << joined(rec.snapshot());
+}
+
 }  // namespace
