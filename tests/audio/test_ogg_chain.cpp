@@ -109,6 +109,10 @@ TEST_F(OggChain, EveryLinkNamesItsOwnSongAndPlaysInFull) {
       {"flac", {{kFlac, 2, 44100, "One"}, {kFlac, 1, 44100, "Two"}, {kFlac, 2, 48000, "Three"}}},
       {"vorbis", {{kVorbis, 2, 44100, "One"}, {kVorbis, 1, 44100, "Two"}, {kVorbis, 2, 44100, "Three"}}},
       {"mixed", {{kVorbis, 2, 44100, "One"}, {kOpus, 2, 48000, "Two"}, {kFlac, 1, 22050, "Three"}}},
+      // One layout throughout: the codec goes on from link to link.
+      {"opus, one layout", {{kOpus, 2, 48000, "One"}, {kOpus, 2, 48000, "Two"}, {kOpus, 2, 48000, "Three"}}},
+      {"flac, one layout", {{kFlac, 2, 44100, "One"}, {kFlac, 2, 44100, "Two"}, {kFlac, 2, 44100, "Three"}}},
+      {"vorbis, one layout", {{kVorbis, 2, 44100, "One"}, {kVorbis, 2, 44100, "Two"}, {kVorbis, 2, 44100, "Three"}}},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +176,8 @@ TEST_F(OggChain, PagesAreReadAndCheckedAndLinksIdentified) {
     EXPECT_EQ(f.codec, c.expected);
     EXPECT_EQ(f.channels, c.channels);
     EXPECT_EQ(f.sampleRate, c.expected == engine::ogg::Codec::Opus ? 48000 : c.rate);
+    // ffmpeg's FLAC of the (float) tone is 24-bit.
+    EXPECT_EQ(f.bits, c.expected == engine::ogg::Codec::Flac ? 24 : 0);
     b[h.size - 1] ^= 0x40;
     EXPECT_FALSE(engine::ogg::checksumOk(b.data(), h.size));
     EXPECT_EQ(engine::ogg::parseHeader(b.data() + 1, b.size() - 1, &h), -1);

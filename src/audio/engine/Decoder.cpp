@@ -146,12 +146,14 @@ int Decoder::readLink(uint8_t *buf, int size) {
       nextCodec_ = int(f.codec);
       nextChannels_ = f.channels;
       nextRate_ = f.sampleRate;
+      nextBits_ = f.bits;
       return 0;
     }
     if (f.codec != ogg::Codec::Unknown) {
       linkCodec_ = int(f.codec);
       linkChannels_ = f.channels;
       linkRate_ = f.sampleRate;
+      linkBits_ = f.bits;
     }
     pageLeft_ = h.size;
   }
@@ -227,7 +229,10 @@ bool Decoder::open(ReadFn read, int *error) {
 }
 
 bool Decoder::nextLinkKeepsCodec() const {
-  return codec_ && nextCodec_ == linkCodec_ && nextChannels_ == linkChannels_ && nextRate_ == linkRate_;
+  // Opus links are separate encodings whose decoder state does not carry over
+  // (a click): every Opus link starts a clean codec.
+  return codec_ && nextCodec_ == linkCodec_ && nextCodec_ != int(ogg::Codec::Opus) && nextChannels_ == linkChannels_ &&
+         nextRate_ == linkRate_ && nextBits_ == linkBits_;
 }
 
 bool Decoder::nextLink() {
@@ -243,6 +248,7 @@ bool Decoder::nextLink() {
     linkCodec_ = nextCodec_;
     linkChannels_ = nextChannels_;
     linkRate_ = nextRate_;
+    linkBits_ = nextBits_;
     int error = 0;
     if (openDemuxer(&error)) break;
     if (!atLinkEnd_ || attempt >= 100) return false;

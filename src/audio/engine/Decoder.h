@@ -7,10 +7,11 @@
 // A chained Ogg stream (a new link per song, as Opus, FLAC and Vorbis
 // stations send) is read one link at a time: the demuxer of a link ends
 // where the next link's first page starts, and the next link gets a demuxer
-// of its own, so its comments alone make the title. The codec goes on
-// across links of the same codec, channel count and sample rate (no gap);
-// a link with another layout or rate starts a clean codec after the last
-// one was drained.
+// of its own, so its comments alone make the title. A Vorbis or FLAC codec
+// goes on across links of the same layout and rate (no gap; Vorbis only with
+// the same codebooks, as a server renaming its song sends them); an Opus
+// link, or a link with another codec, channel count, sample rate or sample
+// size, starts a clean codec after the last one was drained.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,8 +82,8 @@ class Decoder {
   size_t pageLeft_ = 0;           // bytes to hand out before looking at the next Ogg page
   bool linkHasData_ = false;      // a page after the link's first pages was handed out
   bool atLinkEnd_ = false;        // the buffered bytes start the next link
-  int nextChannels_ = 0, nextRate_ = 0, nextCodec_ = 0;  // what the next link's first page names
-  int linkChannels_ = 0, linkRate_ = 0, linkCodec_ = 0;  // ... and the current link's
+  int nextChannels_ = 0, nextRate_ = 0, nextCodec_ = 0, nextBits_ = 0;  // what the next link's first page names
+  int linkChannels_ = 0, linkRate_ = 0, linkCodec_ = 0, linkBits_ = 0;  // ... and the current link's
   uint64_t handedOut_ = 0;        // stream offset of the next byte for the demuxer
   uint64_t linkBase_ = 0;         // stream offset of the current demuxer's first byte
   bool forceMeta_ = false;

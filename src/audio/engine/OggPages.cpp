@@ -64,12 +64,13 @@ LinkFormat identify(const uint8_t *b, size_t size) {
     f.codec = Codec::Vorbis;
     f.channels = b[11];
     f.sampleRate = int(std::min<uint32_t>(le32(b + 12), 768000));
-  } else if (size >= 30 && std::memcmp(b, "\x7f" "FLAC", 5) == 0 && std::memcmp(b + 9, "fLaC", 4) == 0) {
+  } else if (size >= 31 && std::memcmp(b, "\x7f" "FLAC", 5) == 0 && std::memcmp(b + 9, "fLaC", 4) == 0) {
     // Ogg FLAC mapping header, then the STREAMINFO block (after its 4-byte block header).
     const uint8_t *si = b + 17;
     f.codec = Codec::Flac;
     f.sampleRate = int(si[10]) << 12 | int(si[11]) << 4 | si[12] >> 4;
     f.channels = ((si[12] >> 1) & 7) + 1;
+    f.bits = ((si[12] & 1) << 4 | si[13] >> 4) + 1;
   }
   if (f.codec != Codec::Unknown && (f.sampleRate <= 0 || f.channels <= 0)) f = LinkFormat{};
   return f;
@@ -135,10 +136,10 @@ void RateMeter::onPage(const PageHeader &h, const uint8_t *page) {
   if (!haveLink_ || h.serial != serial_) return;
   bytesSince_ += h.size;
   if (h.granule < 0) return;
-  int64_t delta = h.granule - lastGranule_;
   // Header pages sit at granule 0; a page that jumps by more than a minute
   // is a damaged or joined-late page, not a measure.
-  if (lastGranule_ > 0 && delta > 0 && delta < int64_t(rate_) * 60) {
+  int64_t delta = lastGranule_ > 0 ? h.granule - lastGranule_ : 0;
+  if (delta > 0 && delta < int64_t(rate_) * 60) {
     bytes_ += bytesSince_;
     samples_ += delta;
   }

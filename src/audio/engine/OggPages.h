@@ -39,6 +39,7 @@ struct LinkFormat {
   Codec codec = Codec::Unknown;
   int sampleRate = 0;  // of the granule positions (48000 for Opus)
   int channels = 0;
+  int bits = 0;  // bits per sample of lossless audio, 0 for lossy codecs
 };
 
 // What a BOS page's first packet (the page body) names: the codec, its
