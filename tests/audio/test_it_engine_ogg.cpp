@@ -23,6 +23,7 @@ struct Link {
   double seconds = 2.5;
   std::string source = "sine=frequency=440:sample_rate=44100";  // an ffmpeg lavfi source
   std::string filter = "volume=2";                              // the tone at a quarter of full scale
+  std::string codec;                                            // ffmpeg encoder options; empty: the kind's
 };
 
 // ffmpeg encoder options giving an Ogg file of the kind.
@@ -45,7 +46,7 @@ std::string makeChain(const QTemporaryDir &dir, const std::string &kind, const s
     std::string part = dir.filePath(QStringLiteral("link%1.ogg").arg(i)).toStdString();
     std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i " +
                       shellQuote(l.source + ":duration=" + std::to_string(l.seconds)) + " -af " + shellQuote(l.filter) +
-                      " -ac " + std::to_string(l.channels) + " " + codecOptions(kind) +
+                      " -ac " + std::to_string(l.channels) + " " + (l.codec.empty() ? codecOptions(kind) : l.codec) +
                       " -metadata artist=Chain -metadata title=" + shellQuote(l.title) + " -f ogg " + shellQuote(part) +
                       " 2>&1";
     std::string errors = capture(cmd);
@@ -208,6 +209,42 @@ TEST_F(OggChainTest, AHighBitRateStationRidesOutAShortStall) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(silent, 0) << "of " << polls << " level readings";
+}
+
+TEST_F(OggChainTest, TheBufferFollowsALinkOfAnotherBitRate) {
+  // Opus at 32 kbit/s mono, then at 192 kbit/s stereo; the stream names no bit rate.
+  Link low{"Low", 1, 8.0}, high{"High", 2, 8.0};
+  low.codec = "-c:a libopus -b:a 32k";
+  high.codec = "-c:a libopus -b:a 192k";
+  std::string chain = makeChain(dir, "opus", {low, high});
+  ASSERT_FALSE(chain.empty());
+  // Each link's real rate, Ogg pages and all.
+  auto kbpsOf = [&](int link) {
+    return int(QFileInfo(dir.filePath(QStringLiteral("link%1.ogg").arg(link))).size() * 8 / 8 / 1000);
+  };
+  int lowKbps = kbpsOf(0), highKbps = kbpsOf(1);
+  ASSERT_GT(highKbps, lowKbps * 3);
+  auto station = feedStation(chain);
+  ASSERT_TRUE(station);
+  HSTREAM h = open(station->url());
+  ASSERT_NE(h, 0u) << "error " << BASS_ErrorGetCode();
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  // Five seconds at each link's own rate. Shrinking, the end position reads
+  // the bytes still held until they drained below the new size.
+  std::string seen;
+  auto near = [&](int kbps) {
+    return [&, kbps] {
+      QWORD e = BASS_StreamGetFilePosition(h, BASS_FILEPOS_END), want = QWORD(kbps) * 5000 / 8;
+      int64_t held = int64_t(BASS_StreamGetFilePosition(h, BASS_FILEPOS_DOWNLOAD)) -
+                     int64_t(BASS_StreamGetFilePosition(h, BASS_FILEPOS_CURRENT));
+      EXPECT_LE(held, int64_t(e));
+      seen += std::to_string(e) + " ";
+      return e > want * 3 / 4 && e < want * 5 / 4;
+    };
+  };
+  EXPECT_TRUE(waitUntil(near(lowKbps), 8)) << lowKbps << " kbit/s: " << seen;
+  seen.clear();
+  EXPECT_TRUE(waitUntil(near(highKbps), 12)) << highKbps << " kbit/s: " << seen;
 }
 
 TEST_F(OggChainTest, AServerRenamedVorbisSongKeepsTheSourcesArtist) {
