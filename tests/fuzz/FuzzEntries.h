@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "audio/engine/IcySplitter.h"
+#include "audio/engine/OggPages.h"
 #include "audio/engine/PlaylistUrl.h"
 
 namespace fuzz {
@@ -55,6 +56,29 @@ inline void playlistUrl(const uint8_t *data, size_t size) {
   }
   size_t split = size ? data[0] % (size + 1) : 0;
   engine::isPlaylistResponse(body.substr(0, split), body.substr(split));
+}
+
+// Input: first byte picks the chunk size; the rest is an Ogg stream (or
+// anything), read page by page and fed to the bit rate meter in chunks.
+inline void oggPages(const uint8_t *data, size_t size) {
+  if (size < 1) return;
+  size_t chunk = size_t(data[0]) * 16 + 1;
+  data += 1;
+  size -= 1;
+  engine::ogg::RateMeter meter([](int kbps) { check(kbps > 0 && kbps <= 100000); });
+  for (size_t i = 0; i < size; i += chunk) meter.feed(data + i, std::min(chunk, size - i));
+  for (size_t at = 0; at < size; ++at) {
+    engine::ogg::PageHeader h;
+    int r = engine::ogg::parseHeader(data + at, size - at, &h);
+    check(r >= -1 && r <= 1);
+    if (r != 1) continue;
+    check(h.headerSize >= engine::ogg::kHeaderMin && h.headerSize <= engine::ogg::kHeaderMin + 255);
+    check(h.size >= h.headerSize && h.size <= h.headerSize + 255 * 255);
+    if (h.size > size - at) continue;
+    engine::ogg::checksumOk(data + at, h.size);
+    auto f = engine::ogg::identify(data + at + h.headerSize, h.size - h.headerSize);
+    if (f.codec != engine::ogg::Codec::Unknown) check(f.sampleRate > 0 && f.channels > 0 && f.channels <= 255);
+  }
 }
 
 }  // namespace fuzz

@@ -87,6 +87,7 @@ LocalStation::LocalStation(const Options &options) : options_(options) {
     if (!options_.charset.empty()) args.insert(args.end(), {"--charset", options_.charset});
     if (!options_.name.empty()) args.insert(args.end(), {"--name", options_.name});
     if (!options_.titles.empty()) args.insert(args.end(), {"--titles", dir_ + "/titles-in.txt"});
+    if (!options_.feed.empty()) args.insert(args.end(), {"--feed", options_.feed});
     std::string out;
     started_ = true;
     ok_ = run(args, &out);
@@ -118,6 +119,10 @@ bool LocalStation::setTitle(const std::string &text, const std::string &m) {
 
 bool LocalStation::stopSource(const std::string &m) {
   return started_ && run({"stop-source", "--dir", dir_, "--mount", mount(m)});
+}
+
+bool LocalStation::stall(double seconds, const std::string &m) {
+  return started_ && run({"stall", "--dir", dir_, "--mount", mount(m), "--", std::to_string(seconds)});
 }
 
 bool LocalStation::startSource(const std::string &m, const std::string &title) {

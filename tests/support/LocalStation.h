@@ -1,6 +1,6 @@
 #pragma once
 // A throw-away radio station on loopback for tests: runs tests/station/station
-// (icecast2 + an ffmpeg sine-tone source per mount) on a free port in a
+// (icecast2 + an ffmpeg sine-tone source per mount, or a fed Ogg file) on a free port in a
 // temporary folder, and stops everything it started when it goes out of scope.
 //
 //   KESTROVA_REQUIRE_STATION();            // skips the test when icecast2/ffmpeg are missing
@@ -22,6 +22,8 @@ class LocalStation {
     int bitrate = 128;                 // kbit/s
     std::string charset;               // mount charset; empty = UTF-8
     std::string name;                  // icy-name prefix; empty = the script's default
+    std::string feed;                  // a ready-made Ogg file (format "ogg") sent at real-time pace,
+                                       // over and over, instead of a tone; titles are its own comments
   };
 
   // True when icecast2, ffmpeg and curl are installed; otherwise *why says what is missing.
@@ -47,6 +49,8 @@ class LocalStation {
   // Starts a stopped mount's source again; true once the mount serves, with
   // title (or the first title) as its title.
   bool startSource(const std::string &mount = {}, const std::string &title = {});
+  // A fed mount sends nothing for `seconds` from now on (a network stall).
+  bool stall(double seconds, const std::string &mount = {});
   // Stops everything (the destructor does it too).
   void stop();
 

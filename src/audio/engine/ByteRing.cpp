@@ -9,14 +9,15 @@ ByteRing::ByteRing(size_t capacity) : capacity_(std::clamp<size_t>(capacity, 1, 
 
 void ByteRing::setCapacity(size_t capacity) {
   std::lock_guard lk(m_);
-  // Never below what is buffered: bytes of a live stream are not thrown away.
-  capacity_ = std::max(std::clamp<size_t>(capacity, 1, kMaxCapacity), size_);
+  // Bytes of a live stream are never thrown away: a ring holding more than
+  // the new capacity simply takes nothing until it drained below it.
+  capacity_ = std::clamp<size_t>(capacity, 1, kMaxCapacity);
   canWrite_.notify_all();
 }
 
 size_t ByteRing::capacity() const {
   std::lock_guard lk(m_);
-  return capacity_;
+  return std::max(capacity_, size_);
 }
 
 bool ByteRing::write(const uint8_t *data, size_t length) {

@@ -15,8 +15,12 @@ class ByteRing {
  public:
   explicit ByteRing(size_t capacity);
 
-  // Changes the capacity (bounded by kMaxCapacity), never below the bytes buffered now.
+  // Changes the capacity (bounded by kMaxCapacity). Bytes already buffered
+  // are kept: below them the ring takes no more until the reader has drained
+  // it under the new capacity.
   void setCapacity(size_t capacity);
+  // The capacity, and never less than the bytes buffered now (so buffered
+  // bytes read against it never exceed it).
   size_t capacity() const;
 
   // Writes all bytes, waiting for room. False when closed meanwhile.

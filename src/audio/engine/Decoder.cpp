@@ -8,9 +8,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "audio/AudioApi.h"
+#include "audio/engine/OggPages.h"
 
 namespace engine {
 namespace {
@@ -45,33 +48,127 @@ Decoder::~Decoder() {
   av_frame_free(&frame_);
   av_packet_free(&pkt_);
   avcodec_free_context(&codec_);
+  closeDemuxer();
+}
+
+void Decoder::closeDemuxer() {
   avformat_close_input(&fmt_);
   if (io_) {
     av_freep(&io_->buffer);
     avio_context_free(&io_);
   }
+  stream_ = -1;
 }
 
 int Decoder::readThunk(void *opaque, uint8_t *buf, int size) {
-  int n = static_cast<Decoder *>(opaque)->read_(buf, size);
+  int n = static_cast<Decoder *>(opaque)->readLink(buf, size);
   if (n > 0) return n;
   return n == 0 ? AVERROR_EOF : AVERROR_EXIT;
 }
 
-bool Decoder::open(ReadFn read, int *error) {
-  std::call_once(g_quietLog, [] { av_log_set_level(AV_LOG_QUIET); });
-  read_ = std::move(read);
-  *error = BASS_ERROR_FILEFORM;
+bool Decoder::fill(size_t n) {
+  if (inPos_ > 0 && (inPos_ == in_.size() || inPos_ >= 65536)) {
+    in_.erase(in_.begin(), in_.begin() + long(inPos_));
+    inPos_ = 0;
+  }
+  while (in_.size() - inPos_ < n) {
+    if (sourceEnd_ <= 0) return false;
+    size_t old = in_.size();
+    size_t want = std::max<size_t>(n - (old - inPos_), kIoBufferSize);
+    in_.resize(old + want);
+    int got = read_(in_.data() + old, int(want));
+    in_.resize(old + size_t(std::max(got, 0)));
+    if (got <= 0) sourceEnd_ = got;
+  }
+  return true;
+}
+
+int Decoder::give(uint8_t *buf, size_t n) {
+  std::memcpy(buf, in_.data() + inPos_, n);
+  inPos_ += n;
+  handedOut_ += n;
+  return int(n);
+}
+
+int Decoder::readLink(uint8_t *buf, int size) {
+  if (size <= 0) return 0;
+  if (framing_ == Framing::Unknown) {
+    fill(4);
+    size_t have = in_.size() - inPos_;
+    framing_ = have >= 4 && std::memcmp(in_.data() + inPos_, "OggS", 4) == 0 ? Framing::Ogg : Framing::Plain;
+  }
+  auto buffered = [&] { return in_.size() - inPos_; };
+  auto rest = [&]() -> int {  // what is left when the source ended inside a page
+    if (buffered() > 0) return give(buf, std::min(buffered(), size_t(size)));
+    return sourceEnd_ <= 0 ? sourceEnd_ : -1;
+  };
+  if (framing_ == Framing::Plain) {
+    if (buffered() > 0) return give(buf, std::min(buffered(), size_t(size)));
+    int n = read_(buf, size);
+    if (n > 0) handedOut_ += uint64_t(n);
+    return n;
+  }
+  if (atLinkEnd_) return 0;  // this link's demuxer ends here
+  for (;;) {
+    if (pageLeft_ > 0) {
+      if (!fill(1)) return rest();
+      size_t n = std::min({pageLeft_, buffered(), size_t(size)});
+      pageLeft_ -= n;
+      return give(buf, n);
+    }
+    // At a page boundary: take in the whole next page and check it before handing it out.
+    if (!fill(ogg::kHeaderMin)) return rest();
+    ogg::PageHeader h;
+    int r = ogg::parseHeader(in_.data() + inPos_, buffered(), &h);
+    if (r == 0 && fill(ogg::kHeaderMin + in_[inPos_ + 26])) r = ogg::parseHeader(in_.data() + inPos_, buffered(), &h);
+    if (r == 0) return rest();
+    if (r > 0 && !fill(h.size)) return rest();
+    const uint8_t *page = in_.data() + inPos_;
+    if (r < 0 || !ogg::checksumOk(page, h.size)) {
+      // No page here (garbage, or a page cut short by the next one): hand out
+      // the bytes up to the next capture pattern; the demuxer skips them too.
+      const uint8_t *end = in_.data() + in_.size();
+      const uint8_t pattern[4] = {'O', 'g', 'g', 'S'};
+      const uint8_t *at = std::search(page + 1, end, pattern, pattern + 4);
+      pageLeft_ = at == end ? std::max<size_t>(1, size_t(at - page) - std::min<size_t>(3, size_t(at - page) - 1))
+                            : size_t(at - page);
+      continue;
+    }
+    if (!h.bos()) {
+      linkHasData_ = true;
+      pageLeft_ = h.size;
+      continue;
+    }
+    ogg::LinkFormat f = ogg::identify(page + h.headerSize, h.size - h.headerSize);
+    if (f.codec != ogg::Codec::Unknown && linkHasData_) {
+      // A new link after the audio of this one: the demuxer of this link ends here.
+      atLinkEnd_ = true;
+      nextCodec_ = int(f.codec);
+      nextChannels_ = f.channels;
+      nextRate_ = f.sampleRate;
+      nextBits_ = f.bits;
+      return 0;
+    }
+    if (f.codec != ogg::Codec::Unknown) {
+      linkCodec_ = int(f.codec);
+      linkChannels_ = f.channels;
+      linkRate_ = f.sampleRate;
+      linkBits_ = f.bits;
+    }
+    pageLeft_ = h.size;
+  }
+}
+
+bool Decoder::openDemuxer(int *error) {
+  *error = BASS_ERROR_MEM;
   auto *buf = static_cast<unsigned char *>(av_malloc(kIoBufferSize));
   io_ = buf ? avio_alloc_context(buf, kIoBufferSize, 0, this, &Decoder::readThunk, nullptr, nullptr) : nullptr;
   fmt_ = avformat_alloc_context();
-  pkt_ = av_packet_alloc();
-  frame_ = av_frame_alloc();
-  if (!io_ || !fmt_ || !pkt_ || !frame_) {
+  if (!io_ || !fmt_) {
     if (!io_) av_free(buf);
-    *error = BASS_ERROR_MEM;
     return false;
   }
+  *error = BASS_ERROR_FILEFORM;
   io_->seekable = 0;
   fmt_->pb = io_;
   fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -86,8 +183,14 @@ bool Decoder::open(ReadFn read, int *error) {
   if (avformat_find_stream_info(fmt_, nullptr) < 0) return false;
   stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (stream_ < 0) return false;
+  if (!supportedCodec(fmt_->streams[stream_]->codecpar->codec_id)) return false;
+  *error = 0;
+  return true;
+}
+
+bool Decoder::openCodec() {
+  avcodec_free_context(&codec_);
   AVCodecParameters *par = fmt_->streams[stream_]->codecpar;
-  if (!supportedCodec(par->codec_id)) return false;
   // MP3: the fixed-point decoder gives 16-bit samples directly, which is all we output.
   const AVCodec *dec = par->codec_id == AV_CODEC_ID_MP3 ? avcodec_find_decoder_by_name("mp3") : nullptr;
   if (!dec) dec = avcodec_find_decoder(par->codec_id);
@@ -95,7 +198,21 @@ bool Decoder::open(ReadFn read, int *error) {
   codec_ = avcodec_alloc_context3(dec);
   if (!codec_ || avcodec_parameters_to_context(codec_, par) < 0) return false;
   if (avcodec_open2(codec_, dec, nullptr) < 0) return false;
-  if (codec_->sample_rate <= 0 && par->sample_rate <= 0) return false;
+  return codec_->sample_rate > 0 || par->sample_rate > 0;
+}
+
+bool Decoder::open(ReadFn read, int *error) {
+  std::call_once(g_quietLog, [] { av_log_set_level(AV_LOG_QUIET); });
+  read_ = std::move(read);
+  pkt_ = av_packet_alloc();
+  frame_ = av_frame_alloc();
+  if (!pkt_ || !frame_) {
+    *error = BASS_ERROR_MEM;
+    return false;
+  }
+  if (!openDemuxer(error)) return false;
+  *error = BASS_ERROR_FILEFORM;
+  if (!openCodec()) return false;
 
   std::string name = fmt_->iformat->name;
   if (name == "asf") {
@@ -111,7 +228,69 @@ bool Decoder::open(ReadFn read, int *error) {
   return true;
 }
 
+bool Decoder::nextLinkKeepsCodec() const {
+  // Opus links are separate encodings whose decoder state does not carry over
+  // (a click): every Opus link starts a clean codec.
+  return codec_ && nextCodec_ == linkCodec_ && nextCodec_ != int(ogg::Codec::Opus) && nextChannels_ == linkChannels_ &&
+         nextRate_ == linkRate_ && nextBits_ == linkBits_;
+}
+
+bool Decoder::nextLink() {
+  bool keep = nextLinkKeepsCodec();
+  std::vector<uint8_t> setup;
+  if (keep && codec_->extradata) setup.assign(codec_->extradata, codec_->extradata + codec_->extradata_size);
+  // A link that cannot be read (cut short, damaged) is passed over when the one after it has begun.
+  for (int attempt = 0;; ++attempt) {
+    closeDemuxer();
+    linkBase_ = handedOut_;
+    atLinkEnd_ = false;
+    linkHasData_ = false;
+    linkCodec_ = nextCodec_;
+    linkChannels_ = nextChannels_;
+    linkRate_ = nextRate_;
+    linkBits_ = nextBits_;
+    int error = 0;
+    if (openDemuxer(&error)) break;
+    if (!atLinkEnd_ || attempt >= 100) return false;
+    keep = false;  // after a broken link, a clean codec
+  }
+  AVCodecParameters *par = fmt_->streams[stream_]->codecpar;
+  if (keep && par->codec_id == AV_CODEC_ID_VORBIS) {
+    // Vorbis headers carry the comments too: the codec goes on only with the same codebooks,
+    // the last of the three headers (a station renaming its song sends the same ones).
+    auto last = [](const uint8_t *p, int size) -> std::vector<uint8_t> {
+      // Xiph lacing: count-1, the sizes of all but the last, then the headers.
+      if (!p || size < 3 || p[0] != 2) return {};
+      int at = 1, sizes[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        while (at < size && p[at] == 255) sizes[k] += p[at++];
+        if (at >= size) return {};
+        sizes[k] += p[at++];
+      }
+      int start = at + sizes[0] + sizes[1];
+      return start < size ? std::vector<uint8_t>(p + start, p + size) : std::vector<uint8_t>{};
+    };
+    auto oldSetup = last(setup.data(), int(setup.size()));
+    keep = !oldSetup.empty() && oldSetup == last(par->extradata, par->extradata_size);
+  }
+  if (keep && par->codec_id != codec_->codec_id) keep = false;
+  if (!keep && !openCodec()) return false;
+  forceMeta_ = true;
+  noteMetadata();
+  return true;
+}
+
 std::string Decoder::formatName() const { return fmt_ && fmt_->iformat ? fmt_->iformat->name : ""; }
+
+int Decoder::estimatedKbps() const {
+  int nominal = bitRateKbps();
+  if (nominal > 0 || !fmt_ || stream_ < 0) return nominal;
+  const AVCodecParameters *par = fmt_->streams[stream_]->codecpar;
+  if (par->codec_id != AV_CODEC_ID_FLAC && par->codec_id != AV_CODEC_ID_WMALOSSLESS) return 0;
+  int bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 16;
+  int64_t pcm = int64_t(std::clamp(par->sample_rate, 8000, 192000)) * std::clamp(par->ch_layout.nb_channels, 1, 8) * bits;
+  return int(pcm * 6 / 10 / 1000);
+}
 
 int Decoder::bitRateKbps() const {
   if (!fmt_ || stream_ < 0) return 0;
@@ -127,7 +306,8 @@ void Decoder::noteMetadata() {
   if (name.find("ogg") == std::string::npos && name != "flac" && name != "asf") return;
   AVStream *st = fmt_->streams[stream_];
   bool updated = (st->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED) ||
-                 (fmt_->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED) || title_.empty();
+                 (fmt_->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED) || title_.empty() || forceMeta_;
+  forceMeta_ = false;
   st->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
   fmt_->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
   if (!updated) return;
@@ -193,7 +373,12 @@ bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos) {
   if (!draining_) {
     int rc = av_read_frame(fmt_, pkt_);
     if (rc < 0) {
-      if (rc == AVERROR_EOF || rc == AVERROR_EXIT || avio_feof(io_)) {
+      if (atLinkEnd_ && nextLinkKeepsCodec()) {
+        // The next link goes on with the same codec: only the demuxer is new.
+        if (!nextLink()) ended_ = true;
+        return !ended_;
+      }
+      if (rc == AVERROR_EOF || rc == AVERROR_EXIT || avio_feof(io_) || atLinkEnd_) {
         draining_ = true;
         avcodec_send_packet(codec_, nullptr);
       } else if (++readErrors_ > 1000) {
@@ -204,7 +389,7 @@ bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos) {
       readErrors_ = 0;
       noteMetadata();
       if (pkt_->stream_index == stream_) {
-        *bytePos = pkt_->pos;
+        *bytePos = pkt_->pos >= 0 ? int64_t(linkBase_) + pkt_->pos : -1;
         avcodec_send_packet(codec_, pkt_);  // a bad packet is simply skipped
       }
       av_packet_unref(pkt_);
@@ -212,15 +397,15 @@ bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos) {
   }
   for (;;) {
     int rc = avcodec_receive_frame(codec_, frame_);
-    if (rc == AVERROR_EOF) {
-      ended_ = true;
-      break;
-    }
-    if (rc < 0) break;  // needs more input, or a decoding error: go on with the next packet
+    if (rc < 0) break;  // needs more input, drained, or a decoding error: go on with the next packet
     convert(frame_, pcm);
     av_frame_unref(frame_);
   }
-  if (draining_) ended_ = true;
+  if (draining_) {
+    // Drained. A next link with another layout starts a clean codec; otherwise the stream ended.
+    draining_ = false;
+    if (!atLinkEnd_ || !nextLink()) ended_ = true;
+  }
   return true;
 }
 

@@ -3,6 +3,15 @@
 // AVIOContext, then turns packets into 44100 Hz stereo 16-bit PCM. Garbage
 // and format changes inside the stream are skipped or followed (the
 // resampler is rebuilt when the decoded format changes).
+//
+// A chained Ogg stream (a new link per song, as Opus, FLAC and Vorbis
+// stations send) is read one link at a time: the demuxer of a link ends
+// where the next link's first page starts, and the next link gets a demuxer
+// of its own, so its comments alone make the title. A Vorbis or FLAC codec
+// goes on across links of the same layout and rate (no gap; Vorbis only with
+// the same codebooks, as a server renaming its song sends them); an Opus
+// link, or a link with another codec, channel count, sample rate or sample
+// size, starts a clean codec after the last one was drained.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,14 +55,38 @@ class Decoder {
   // "key=value\0...\0\0" of ASF (WMA) header tags; empty for other formats.
   std::string wmaTags() const { return wmaTags_; }
   int bitRateKbps() const;  // nominal, 0 when unknown
+  // A first guess for sizing the network buffer when the stream names no bit
+  // rate: the nominal rate, or for lossless audio about 60 % of its PCM rate; 0 when unknown.
+  int estimatedKbps() const;
   std::string formatName() const;
 
  private:
   static int readThunk(void *opaque, uint8_t *buf, int size);
+  int readLink(uint8_t *buf, int size);  // the source's bytes up to the end of the current Ogg link
+  bool fill(size_t n);                   // at least n bytes buffered from the source
+  int give(uint8_t *buf, size_t n);      // hands out n buffered bytes
+  bool openDemuxer(int *error);
+  bool openCodec();
+  void closeDemuxer();
+  bool nextLink();                      // demuxer (and when needed codec) of the link that starts now
+  bool nextLinkKeepsCodec() const;
   bool convert(AVFrame *frame, std::vector<int16_t> &pcm);
   void noteMetadata();
 
   ReadFn read_;
+  // Bytes read from the source and not yet handed to the demuxer.
+  std::vector<uint8_t> in_;
+  size_t inPos_ = 0;
+  int sourceEnd_ = 1;             // 1 while the source gives bytes, else what it returned last (0 end, -1 gave up)
+  enum class Framing { Unknown, Plain, Ogg } framing_ = Framing::Unknown;
+  size_t pageLeft_ = 0;           // bytes to hand out before looking at the next Ogg page
+  bool linkHasData_ = false;      // a page after the link's first pages was handed out
+  bool atLinkEnd_ = false;        // the buffered bytes start the next link
+  int nextChannels_ = 0, nextRate_ = 0, nextCodec_ = 0, nextBits_ = 0;  // what the next link's first page names
+  int linkChannels_ = 0, linkRate_ = 0, linkCodec_ = 0, linkBits_ = 0;  // ... and the current link's
+  uint64_t handedOut_ = 0;        // stream offset of the next byte for the demuxer
+  uint64_t linkBase_ = 0;         // stream offset of the current demuxer's first byte
+  bool forceMeta_ = false;
   AVFormatContext *fmt_ = nullptr;
   AVIOContext *io_ = nullptr;
   AVCodecContext *codec_ = nullptr;

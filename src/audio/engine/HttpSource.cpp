@@ -198,7 +198,11 @@ bool HttpSource::beginBody() {
   int kbps = bitrateKbps();
   if (kbps > 0) ring_->setCapacity(std::max<size_t>(8192, size_t(kbps) * 125 * size_t(opt_.bufferMs) / 1000));
   splitter_ = std::make_unique<IcySplitter>(
-      metaint, [this](const uint8_t *d, size_t len) { ring_->write(d, len); },
+      metaint,
+      [this](const uint8_t *d, size_t len) {
+        if (onAudio_) onAudio_(d, len);
+        ring_->write(d, len);
+      },
       [this](std::string text, uint64_t offset) {
         if (onMeta_) onMeta_(std::move(text), offset);
       });

@@ -34,12 +34,17 @@ class HttpSource {
   enum class State { Connecting, Streaming, Playlist, Failed, Ended };
   using MetaFn = std::function<void(std::string text, uint64_t audioOffset)>;
   using EndFn = std::function<void()>;
+  using AudioFn = std::function<void(const uint8_t *data, size_t length)>;
 
   // onMeta runs on the download thread for each metadata text; onEnd runs
   // there once when a body that was streaming ends (server closed, network
   // gone, stalled). Neither runs after stop() returned.
   HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd);
   ~HttpSource();  // stop()
+
+  // Sees every audio byte on the download thread, just before it enters the
+  // network buffer. Set before start().
+  void setAudioObserver(AudioFn observer) { onAudio_ = std::move(observer); }
 
   void start();
   // Waits until the body streams, a playlist body is complete, or the
@@ -69,6 +74,7 @@ class HttpSource {
   HttpOptions opt_;
   MetaFn onMeta_;
   EndFn onEnd_;
+  AudioFn onAudio_;
   void *curl_ = nullptr;
   std::thread thread_;
   std::atomic<bool> stop_{false};

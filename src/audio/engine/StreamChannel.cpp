@@ -10,6 +10,7 @@
 #include "audio/engine/Decoder.h"
 #include "audio/engine/EncoderProcess.h"
 #include "audio/engine/HttpSource.h"
+#include "audio/engine/OggPages.h"
 #include "audio/engine/PlaylistUrl.h"
 
 namespace engine {
@@ -38,8 +39,16 @@ StreamChannel::~StreamChannel() { shutdown(); }
 bool StreamChannel::open(const OpenOptions &o, int *error) {
   timeoutMs_ = std::max(o.timeoutMs, 100);
   std::string url = o.url;
+  bufferMs_ = o.bufferMs;
   for (int hop = 0;; ++hop) {
+    // Until the stream names or shows its bit rate, the buffer is sized for 128 kbit/s.
     ring_ = std::make_shared<ByteRing>(bytesFor(128, o.bufferMs));
+    {
+      std::lock_guard lk(rateM_);
+      sizedKbps_ = 128;
+      measuredKbps_ = 0;
+    }
+    meter_ = std::make_unique<ogg::RateMeter>([this](int kbps) { sizeBuffer(kbps, true); });
     HttpOptions h;
     h.url = url;
     h.userAgent = o.userAgent;
@@ -50,6 +59,8 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     http_ = std::make_unique<HttpSource>(
         ring_, h, [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); },
         [this] { onDownloadEnd(); });
+    // Ogg streams show their real bit rate in their pages, before anything is decoded.
+    http_->setAudioObserver([this](const uint8_t *d, size_t n) { meter_->feed(d, n); });
     http_->start();
     auto state = http_->waitReady();
     if (state == HttpSource::State::Failed) {
@@ -75,8 +86,10 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     return false;
   }
   probing_ = false;
-  if (http_->bitrateKbps() <= 0 && decoder_->bitRateKbps() > 0)
-    ring_->setCapacity(bytesFor(decoder_->bitRateKbps(), o.bufferMs));
+  if (http_->bitrateKbps() > 0)
+    sizeBuffer(http_->bitrateKbps(), false);
+  else if (decoder_->estimatedKbps() > 0)
+    sizeBuffer(decoder_->estimatedKbps(), false);
   std::string title;
   {
     std::lock_guard lk(m_);
@@ -109,6 +122,23 @@ int StreamChannel::readForDecoder(uint8_t *buf, int size) {
     if (n > 0) return int(n);
     if (!timedOut) return ring_->finished() && !stopping_ ? 0 : -1;
   }
+}
+
+void StreamChannel::sizeBuffer(int kbps, bool measured) {
+  std::lock_guard lk(rateM_);
+  if (kbps <= 0 || !ring_) return;
+  if (measured) {
+    bool first = measuredKbps_ == 0;
+    measuredKbps_ = kbps;
+    if (!first && std::abs(kbps - sizedKbps_) * 4 <= sizedKbps_) return;
+    if (first && std::abs(kbps - sizedKbps_) * 10 <= sizedKbps_) return;  // the announced rate was right
+  } else if (measuredKbps_ > 0) {
+    return;
+  }
+  sizedKbps_ = kbps;
+  // The ring never drops below what it holds, so the end position stays at or
+  // above the buffered bytes that a buffer wait compares with it.
+  ring_->setCapacity(bytesFor(kbps, bufferMs_));
 }
 
 void StreamChannel::shutdown() {

@@ -23,6 +23,9 @@ class ByteRing;
 class Decoder;
 class EncoderProcess;
 class HttpSource;
+namespace ogg {
+class RateMeter;
+}
 
 struct OpenOptions {
   std::string url;
@@ -75,10 +78,18 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   void applyMeta(const std::string &text, bool wma);  // under no lock; fires syncs
   void fire(DWORD type);
   int readForDecoder(uint8_t *buf, int size);
+  // Sizes the network buffer for bufferMs_ at kbps. A measured rate replaces
+  // any announced or guessed one, and later measures only when they differ
+  // by more than a quarter (a link of another bit rate).
+  void sizeBuffer(int kbps, bool measured);
 
   std::shared_ptr<ByteRing> ring_;
   std::unique_ptr<HttpSource> http_;
   std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<ogg::RateMeter> meter_;  // download thread only
+  std::mutex rateM_;
+  int bufferMs_ = 5000;
+  int sizedKbps_ = 0, measuredKbps_ = 0;  // under rateM_
   std::thread decodeThread_;
   std::vector<std::thread> lateSyncThreads_;
   int timeoutMs_ = 5000;
