@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "storage/CodePage.h"
 #include "titles/TitleText.h"
 #include "window/MainWindow.h"
 
@@ -132,6 +133,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   }
   PlayStream = creation->play;
   RecStream = creation->rec;
+  OpenedStationUrl = codepage::toUnicode(url);
 
   // 6. Failure.
   if (PlayStream == 0) {
