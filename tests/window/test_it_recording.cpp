@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "RealWindow.h"
+#include "TagProbe.h"
 
 TEST(RecordingOnLocalStation, RecordTrackKeepsExactlyThatTrackWithItsLength) {
   KESTROVA_REQUIRE_STATION();
@@ -88,6 +89,11 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   QTest::qWait(1500);
   rw.window.reset();
   EXPECT_GT(decodedSeconds(rw.track("Wanted - Song")), 2.0);
+  // Kept from the waiting list, it carries its tags like any kept track.
+  const QMap<QString, QString> tags = probedTags(rw.track("Wanted - Song"));
+  EXPECT_EQ(tags.value("artist"), "Wanted");
+  EXPECT_EQ(tags.value("title"), "Song");
+  EXPECT_EQ(tags.value("album"), "Local");
   EXPECT_FALSE(QFile::exists(rw.track("Other - Song")));
   EXPECT_EQ(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()), QStringList{"No waiting"});
 }
