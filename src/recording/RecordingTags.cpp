@@ -214,7 +214,7 @@ TagWriteResult writeRecordingTags(const QString &path, RecordFormat format, cons
 }
 
 RecordingTagger::RecordingTagger(FailureReport onFailure)
-    : onFailure_(std::move(onFailure)), jobs_(std::make_unique<RecorderJobs>()) {}
+    : onFailure_(std::move(onFailure)), jobs_(std::make_unique<RecorderJobs>("recording-tags")) {}
 
 RecordingTagger::~RecordingTagger() { jobs_.reset(); }
 
