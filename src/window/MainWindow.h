@@ -126,8 +126,12 @@ class TZUNO_VORTAK : public QWidget {
   // The title of the same title change as TrackTitle as the station sent it
   // (decoded, not cleaned): what a kept recording's tags say.
   QString TrackTagTitle;
-  // The URL of the station opened last, as handed to the audio library.
+  // The URL of the station opened last, as handed to the audio library, and
+  // its name as the list holds it (VrLabel1 shows it cleaned).
   QString OpenedStationUrl;
+  QString OpenedStationName;
+  // The station's name in recordings' tags: the list's name, else the shown one.
+  QString stationNameForTags() const;
   qint32 RecTitleCount = 0;
   QString LastCueTitle;
   qint32 CueTrackNumber = 0;

@@ -148,6 +148,10 @@ RecordingTagger &TZUNO_VORTAK::recordingTagger() {
   return *recordingTagger_;
 }
 
+QString TZUNO_VORTAK::stationNameForTags() const {
+  return OpenedStationName.isEmpty() ? VrLabel1->text() : OpenedStationName;
+}
+
 void TZUNO_VORTAK::recordingTagsFailed(const QString &path, const QString &reason) {
   if (recordingTagsFailureTold || destroyed_) return;
   recordingTagsFailureTold = true;
@@ -353,8 +357,8 @@ void TZUNO_VORTAK::Timer3Timer() {
   if (!files.isEmpty()) TrackFilePath = files.last();
   trackRecordings.started(TrackTitle, files);
   // Tagged with the title of the same title change that named the files.
-  trackRecordingTagSet = trackRecordingTags(TrackTagTitle.isEmpty() ? TrackTitle : TrackTagTitle, station,
-                                            OpenedStationUrl, QDate::currentDate());
+  trackRecordingTagSet = trackRecordingTags(TrackTagTitle.isEmpty() ? TrackTitle : TrackTagTitle,
+                                            stationNameForTags(), OpenedStationUrl, QDate::currentDate());
   TrackFileUnfinished = !files.isEmpty();
 
   // 13. One more recording; the running one is not shown as finished.
@@ -519,7 +523,7 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   const RecordOptions options = recordOptions(this);
   const std::vector<RecordFormat> formats = checkedFormats(this);
   streamTagFormats = formats;
-  streamTagStation = station;
+  streamTagStation = stationNameForTags();
   streamTagUrl = OpenedStationUrl;
   streamTagDate = startTime.date();
 
