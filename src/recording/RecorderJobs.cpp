@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-RecorderJobs::RecorderJobs() : thread_([this] { loop(); }) {}
+RecorderJobs::RecorderJobs(const char *name) : name_(name), thread_([this] { loop(); }) {}
 
 RecorderJobs::~RecorderJobs() {
   {
@@ -32,7 +32,7 @@ bool RecorderJobs::idle() const {
 }
 
 void RecorderJobs::loop() {
-  pthread_setname_np(pthread_self(), "recorder-jobs");
+  pthread_setname_np(pthread_self(), name_);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });

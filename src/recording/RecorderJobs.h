@@ -9,7 +9,8 @@
 // the new ones" keeps its order. A job reports back to the window by posting
 // to the UI thread itself. waitIdle() blocks until every job handed in so far
 // has run: used before the audio library is freed, before a cut-off file is
-// deleted, and by tests.
+// deleted, and by tests. The thread carries `name` (at most 15 characters) in
+// debuggers and process listings.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -18,7 +19,7 @@
 
 class RecorderJobs {
  public:
-  RecorderJobs();
+  explicit RecorderJobs(const char *name = "recorder-jobs");
   ~RecorderJobs();  // runs what is queued, then ends the thread
   RecorderJobs(const RecorderJobs &) = delete;
   RecorderJobs &operator=(const RecorderJobs &) = delete;
@@ -34,5 +35,6 @@ class RecorderJobs {
   std::deque<std::function<void()>> jobs_;
   bool busy_ = false;
   bool quit_ = false;
+  const char *name_;
   std::thread thread_;
 };

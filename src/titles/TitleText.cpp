@@ -61,3 +61,16 @@ QString CleanTitleText(const QString &text) {
   s.removeIf([](QChar c) { return c.unicode() < 20; });
   return s;
 }
+
+QString StreamTitleValue(const QString &raw) {
+  QString s = raw;
+  if (s.startsWith(QLatin1Char('\''))) {
+    s.remove(0, 1);
+    qsizetype end = s.indexOf(QLatin1String("';StreamUrl="), 0, Qt::CaseInsensitive);
+    if (end < 0) end = s.lastIndexOf(QLatin1String("';"));
+    if (end < 0 && s.endsWith(QLatin1Char('\''))) end = s.size() - 1;
+    if (end >= 0) s.truncate(end);
+  }
+  s.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFEFF; });
+  return s.trimmed();
+}

@@ -25,3 +25,12 @@ QString DecodeTitleText(const QString &raw, const QString &mode);
 // right, one pass each), then the trim of codes <= 32 at both ends, then the
 // removal of every code below 20 anywhere.
 QString CleanTitleText(const QString &text);
+
+// The title as the station sent it, before the clean-up: the value of
+// StreamTitle='...' cut out of the raw title (SplitTag::raw, decoded), so
+// "It's My Life" keeps its apostrophe and "Mr. Big" its dot. A value in single
+// quotes ends at the "';" before the next field (";StreamUrl=" when there is
+// one, else the last "';"); a raw title without the opening quote (a WMA
+// caption) is taken whole. Control characters and a byte-order mark are
+// dropped, white space at both ends is trimmed.
+QString StreamTitleValue(const QString &raw);

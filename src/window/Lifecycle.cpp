@@ -123,9 +123,11 @@ void TZUNO_VORTAK::FormCreate() {
 void TZUNO_VORTAK::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  // 1.-2. Encoder starts and CUE writes handed in before have run; track
-  // encoders end, then the audio library goes; no audio callback runs after
-  // this. A track recording that already ended gets its verdict.
+  // 1.-2. A stream recording ends as its stop button ends it (its files get
+  // their tags). Encoder starts and CUE writes handed in before have run;
+  // track encoders end, then the audio library goes; no audio callback runs
+  // after this. A track recording that already ended gets its verdict.
+  if (Timer2->isEnabled()) stopStreamRecording();
   recorderJobs().waitIdle();
   if (RecStream != 0) BASS_Encode_Stop(RecStream);
   judgeTrackRecordingAtExit();
@@ -140,8 +142,11 @@ void TZUNO_VORTAK::FormDestroy() {
     if (SavingTrack || CheckBox2->isChecked()) QueueTitle(TrackTitle);
     DiscardInterruptedTrack();
   }
-  // 6.-7. Waiting list, then empty recording folders.
+  // 6.-7. Waiting list; the kept recordings' tags are written; then empty
+  // recording folders.
   waitlist.save(AppDir + "data/waiting.ini");
+  recorderJobs().waitIdle();
+  if (recordingTagger_) recordingTagger_->waitIdle();
   RemoveEmptyFolders(AppDir + "record track");
 }
 

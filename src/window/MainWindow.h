@@ -50,6 +50,7 @@
 #include "audio/AudioApi.h"
 #include "recording/OutputNames.h"
 #include "recording/RecorderJobs.h"
+#include "recording/RecordingTags.h"
 #include "recording/RunningEncoders.h"
 #include "recording/TrackRecordings.h"
 #include "storage/Rows.h"
@@ -122,6 +123,15 @@ class TZUNO_VORTAK : public QWidget {
   bool PendingTrackDiscard = false;
   bool AdvertPlaying = false;
   QString TrackTitle;
+  // The title of the same title change as TrackTitle as the station sent it
+  // (decoded, not cleaned): what a kept recording's tags say.
+  QString TrackTagTitle;
+  // The URL of the station opened last, as handed to the audio library, and
+  // its name as the list holds it (VrLabel1 shows it cleaned).
+  QString OpenedStationUrl;
+  QString OpenedStationName;
+  // The station's name in recordings' tags: the list's name, else the shown one.
+  QString stationNameForTags() const;
   qint32 RecTitleCount = 0;
   QString LastCueTitle;
   qint32 CueTrackNumber = 0;
@@ -308,6 +318,26 @@ class TZUNO_VORTAK : public QWidget {
   TrackRecordings trackRecordings;
   // Encoder starts and stops and CUE writes run here, off the UI thread.
   RecorderJobs &recorderJobs();
+  // Writes the tags into kept recordings, on a thread of its own.
+  RecordingTagger &recordingTagger();
+  // The tags the track recording started last gets when it is kept.
+  RecordingTagSet trackRecordingTagSet;
+  // Gives the ended track recording its verdict: deletes its files, or
+  // keeps them and has them tagged once their encoders are done.
+  void judgeTrackRecording();
+  // Has the files of `formats` tagged once the encoders stopped before are
+  // done (a job on the recorder thread hands them to the tagger).
+  void tagWhenEncodersStopped(const QStringList &files, const std::vector<RecordingTagSet> &tags,
+                              const std::vector<RecordFormat> &formats);
+  // The stream recording that just stopped gets its tags (once).
+  void tagStoppedStreamRecording();
+  // A file could not be tagged: told once in a run of the program.
+  void recordingTagsFailed(const QString &path, const QString &reason);
+  bool recordingTagsFailureTold = false;
+  // What the running stream recording's tags are made of.
+  std::vector<RecordFormat> streamTagFormats;
+  QString streamTagStation, streamTagUrl;
+  QDate streamTagDate;
   // Stops a running stream recording as the RECORD STREAM stop does.
   void stopStreamRecording();
   // Rewrites the running stream recording's CUE sheet from LMDListBox9.
@@ -474,6 +504,9 @@ class TZUNO_VORTAK : public QWidget {
   bool destroyed_ = false;
   QSet<QString> failedSaves_;     // files whose last save failed
   QStringList pendingNotices_;    // messages waiting for the dialog
+  // Declared before the recorder jobs: a job still queued there at the end
+  // may hand a file to the tagger.
+  std::unique_ptr<RecordingTagger> recordingTagger_;
   std::unique_ptr<RecorderJobs> recorderJobs_;
 };
 

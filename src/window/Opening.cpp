@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "storage/CodePage.h"
 #include "titles/TitleText.h"
 #include "window/MainWindow.h"
 
@@ -97,6 +98,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   // cleanly: its CUE sheet is complete, and a reconnect starts a new one.
   if (Timer2->isEnabled()) stopStreamRecording();
   IsWmaStream = false;
+  OpenedStationName.clear();
   SyncedPlayStream = SyncedRecStream = 0;
   BASS_StreamFree(PlayStream);
   BASS_StreamFree(RecStream);
@@ -132,6 +134,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   }
   PlayStream = creation->play;
   RecStream = creation->rec;
+  OpenedStationUrl = codepage::toUnicode(url);
 
   // 6. Failure.
   if (PlayStream == 0) {
@@ -197,10 +200,13 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   const bool resumeStreamRecord = ResumeStreamRecord == QLatin1String("on");
   if (ResumeGroupRecord == QLatin1String("on")) LMDSpeedButton19Click();
 
-  // 15. Station name, cleaned like a title.
+  // 15. Station name, cleaned like a title; the name as the list holds it
+  // is what the recordings' tags say.
   Rows *visible = visibleStationList();
-  if (visible && visible->selected() >= 0)
-    VrLabel1->setText(CleanTitleText(visible->field(visible->selected(), 0)));
+  if (visible && visible->selected() >= 0) {
+    OpenedStationName = visible->field(visible->selected(), 0).trimmed();
+    VrLabel1->setText(CleanTitleText(OpenedStationName));
+  }
 
   // 16.-18. The resume is done; handle the titles already playing and start
   // the level meters.

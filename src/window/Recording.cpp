@@ -5,17 +5,22 @@
 // Encoders are started and stopped, and CUE sheets written, on the recorder
 // job thread in the order they are handed in, so the window never waits on an
 // encoder process or a disk; what goes wrong there is posted back and told.
+// A kept recording gets its tags after its encoder is done, on the tagger's
+// own thread.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 
 #include "recording/CueSheet.h"
 #include "recording/EncoderFailure.h"
 #include "recording/OutputNames.h"
+#include "recording/RecordingTags.h"
 #include "recording/WaitingList.h"
 #include "storage/Placeholders.h"
 #include "window/MainWindow.h"
@@ -115,11 +120,98 @@ void startEncoder(TZUNO_VORTAK *w, HSTREAM stream, RecordFormat f, const QString
   });
 }
 
+// The format a recording's file is written in, by its extension.
+RecordFormat formatOfFile(const QString &file) {
+  for (RecordFormat f : kFormats)
+    if (file.endsWith(extensionOf(f))) return f;
+  return RecordFormat::Mp3;
+}
+
 }  // namespace
 
 RecorderJobs &TZUNO_VORTAK::recorderJobs() {
   if (!recorderJobs_) recorderJobs_ = std::make_unique<RecorderJobs>();
   return *recorderJobs_;
+}
+
+RecordingTagger &TZUNO_VORTAK::recordingTagger() {
+  if (!recordingTagger_) {
+    QPointer<TZUNO_VORTAK> self(this);
+    recordingTagger_ = std::make_unique<RecordingTagger>([self](const QString &path, const QString &reason) {
+      // Every failure on the terminal; the window tells the first one.
+      std::fprintf(stderr, "kestrova: could not write the tags into %s: %s\n",
+                   QFile::encodeName(QDir::toNativeSeparators(path)).constData(), reason.toLocal8Bit().constData());
+      std::fflush(stderr);
+      postToWindow(self, [path, reason](TZUNO_VORTAK *w) { w->recordingTagsFailed(path, reason); });
+    });
+  }
+  return *recordingTagger_;
+}
+
+QString TZUNO_VORTAK::stationNameForTags() const {
+  return OpenedStationName.isEmpty() ? VrLabel1->text() : OpenedStationName;
+}
+
+void TZUNO_VORTAK::recordingTagsFailed(const QString &path, const QString &reason) {
+  if (recordingTagsFailureTold || destroyed_) return;
+  recordingTagsFailureTold = true;
+  AdvSmoothMessageDialog1.show(QStringLiteral("Could not write the artist and title tags into \"%1\": %2.\r\n"
+                                              "The recording is kept as it was recorded, without tags.")
+                                   .arg(QFileInfo(path).fileName(), reason));
+}
+
+void TZUNO_VORTAK::tagWhenEncodersStopped(const QStringList &files, const std::vector<RecordingTagSet> &tags,
+                                          const std::vector<RecordFormat> &formats) {
+  if (files.isEmpty()) return;
+  RecordingTagger *tagger = &recordingTagger();
+  // Queued behind the encoder stops handed in before, so every file is
+  // complete when the tagger takes it. A stream recording's encoder that
+  // never started left no file, or an empty one: nothing to tag.
+  recorderJobs().post([tagger, files, tags, formats] {
+    for (qsizetype i = 0; i < files.size(); ++i)
+      if (QFileInfo(files[i]).size() > 0) tagger->tag(files[i], formats[i], tags[i]);
+  });
+}
+
+void TZUNO_VORTAK::judgeTrackRecording() {
+  // The verdict counts only for an ended recording; its files are the ones it
+  // really wrote, in the folder of the station it was recorded from.
+  const bool ended = trackRecordings.state() == TrackRecordings::State::Ended;
+  const QStringList files = trackRecordings.files();
+  const QStringList doomed = trackRecordings.judge(SavingTrack || CheckBox2->isChecked());
+  for (const QString &file : doomed) {
+    if (QFile::exists(file)) {
+      QFile::remove(file);
+      --RecTrackCount;
+    }
+  }
+  if (!ended) return;
+  QStringList kept;
+  std::vector<RecordingTagSet> tags;
+  std::vector<RecordFormat> formats;
+  for (const QString &file : files) {
+    if (doomed.contains(file)) continue;
+    kept << file;
+    tags.push_back(trackRecordingTagSet);
+    formats.push_back(formatOfFile(file));
+  }
+  tagWhenEncodersStopped(kept, tags, formats);
+}
+
+void TZUNO_VORTAK::tagStoppedStreamRecording() {
+  if (streamTagFormats.empty()) return;
+  QStringList files;
+  std::vector<RecordingTagSet> tags;
+  for (RecordFormat f : streamTagFormats) {
+    const QString file = AppDir + streamRelativePath(StreamRecordName, f);
+    const QString fileName = QFileInfo(file).fileName();
+    const QString baseName = fileName.left(fileName.size() - extensionOf(f).size());
+    files << file;
+    tags.push_back(streamRecordingTags(baseName, streamTagStation, streamTagUrl, streamTagDate,
+                                       f == RecordFormat::Flac ? LMDListBox9.items() : QStringList(), fileName));
+  }
+  tagWhenEncodersStopped(files, tags, streamTagFormats);
+  streamTagFormats.clear();
 }
 
 void TZUNO_VORTAK::CheckBox11Click() {
@@ -145,6 +237,7 @@ void TZUNO_VORTAK::CheckBox11Click() {
       const HSTREAM play = PlayStream;
       recorderJobs().post([play] { BASS_Encode_Stop(play); });
     }
+    if (streamRecording) tagStoppedStreamRecording();
   } else {
     AdvSmoothMessageDialog1.show(QStringLiteral("В данном режиме возможно закрытие программы\r\n          "
                                                 "из-за нестабильности трансляции"));
@@ -240,15 +333,9 @@ void TZUNO_VORTAK::Timer3Timer() {
   Label37->hide();
   setTrackLeds(this, kRed, false);
 
-  // 7. The ended recording is kept when it was marked or group recording is
-  // on, and deleted otherwise. Its files are the ones it really wrote, in the
-  // folder of the station it was recorded from.
-  for (const QString &file : trackRecordings.judge(SavingTrack || CheckBox2->isChecked())) {
-    if (QFile::exists(file)) {
-      QFile::remove(file);
-      --RecTrackCount;
-    }
-  }
+  // 7. The ended recording is kept (and tagged) when it was marked or group
+  // recording is on, and deleted otherwise.
+  judgeTrackRecording();
 
   // 8. The new recording starts unmarked.
   PrevTrackTitle = TrackTitle;
@@ -269,6 +356,9 @@ void TZUNO_VORTAK::Timer3Timer() {
   // 12. TrackFilePath names the last checked format's file.
   if (!files.isEmpty()) TrackFilePath = files.last();
   trackRecordings.started(TrackTitle, files);
+  // Tagged with the title of the same title change that named the files.
+  trackRecordingTagSet = trackRecordingTags(TrackTagTitle.isEmpty() ? TrackTitle : TrackTagTitle,
+                                            stationNameForTags(), OpenedStationUrl, QDate::currentDate());
   TrackFileUnfinished = !files.isEmpty();
 
   // 13. One more recording; the running one is not shown as finished.
@@ -382,6 +472,7 @@ void TZUNO_VORTAK::stopStreamRecording() {
   VrLed2->setLit(false);
   const HSTREAM play = PlayStream;
   if (play != 0) recorderJobs().post([play] { BASS_Encode_Stop(play); });
+  tagStoppedStreamRecording();
 }
 
 void TZUNO_VORTAK::writeCueSheet() {
@@ -431,6 +522,10 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   const QString baseName = StreamRecordName.section(QLatin1Char('/'), -1);
   const RecordOptions options = recordOptions(this);
   const std::vector<RecordFormat> formats = checkedFormats(this);
+  streamTagFormats = formats;
+  streamTagStation = stationNameForTags();
+  streamTagUrl = OpenedStationUrl;
+  streamTagDate = startTime.date();
 
   // 4.7.-4.8. The sheet with track 01, the title heard now.
   LastCueTitle = Label58->text();
@@ -499,12 +594,7 @@ void TZUNO_VORTAK::judgeTrackRecordingAtExit() {
   if (trackRecordings.writing() && TrackState != QLatin1String("old")) return;  // the exit's discard handles it
   trackRecordings.ended();
   TrackFileUnfinished = false;
-  for (const QString &file : trackRecordings.judge(SavingTrack || CheckBox2->isChecked())) {
-    if (QFile::exists(file)) {
-      QFile::remove(file);
-      --RecTrackCount;
-    }
-  }
+  judgeTrackRecording();
 }
 
 void TZUNO_VORTAK::encoderStarted(const RunningEncoder &e) {

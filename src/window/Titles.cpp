@@ -111,7 +111,9 @@ void TZUNO_VORTAK::RecTitleChanged() {
 
   // 3.-4. The new track.
   const SplitTag tag = ReadStreamTitle(RecStream, false, LMDListBox5);
-  TrackTitle = CleanTitleText(decodeForPlayingStation(this, tag.raw));
+  const QString decoded = decodeForPlayingStation(this, tag.raw);
+  TrackTitle = CleanTitleText(decoded);
+  TrackTagTitle = StreamTitleValue(decoded);
   TrackState = QStringLiteral("not");
 
   // 5.-7. Recorded before in any format?
@@ -132,8 +134,10 @@ void TZUNO_VORTAK::RecTitleChanged() {
   }
 
   // 8. A track without a title is named by date and time.
-  if (TrackTitle.isEmpty() || TrackTitle == QLatin1String("-"))
+  if (TrackTitle.isEmpty() || TrackTitle == QLatin1String("-")) {
     TrackTitle = MakeDateTimeName(QDateTime::currentDateTime());
+    TrackTagTitle = TrackTitle;
+  }
 
   // 9.-10. Only a track that began after the station was joined is recorded.
   ++RecTitleCount;

@@ -200,3 +200,36 @@ TEST_F(TitleText, LongTitleIsKeptWhole) {
   const QString title = titleOf(tag, "original");
   EXPECT_EQ(title, QString(4000, QChar(0x0430)));
 }
+
+TEST_F(TitleText, StreamTitleValueIsTheTitleBeforeTheCleanUp) {
+  struct Case {
+    const char *tag;  // the whole tag as the station sends it
+    const char *value;
+  };
+  const Case cases[] = {
+      {"StreamTitle='Bon Jovi - It's My Life';StreamUrl='';", "Bon Jovi - It's My Life"},
+      {"StreamTitle='Mr. Big - To Be With You';", "Mr. Big - To Be With You"},
+      {"StreamTitle='A - B - C';StreamUrl='http://x/a.jpg';", "A - B - C"},
+      // The value itself may hold "';": only the one before StreamUrl ends it.
+      {"StreamTitle='Odd';Title';StreamUrl='';", "Odd';Title"},
+      {"StreamTitle='Odd';Title';", "Odd';Title"},
+      {"StreamTitle='No end", "No end"},
+      {"StreamTitle='Closed only'", "Closed only"},
+      {"StreamTitle='  padded\r\n ';", "padded"},
+      {"StreamTitle='';", ""},
+      {"StreamTitle=", ""},
+      {"Plain text", "Plain text"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(StreamTitleValue(splitStreamTag(u(c.tag), false).raw), u(c.value)) << c.tag;
+
+  // A WMA caption has no quotes.
+  EXPECT_EQ(StreamTitleValue(splitStreamTag(u("caption=It's - Mr. X"), true).raw), u("It's - Mr. X"));
+  // Decoded first: UTF-8 text read in the code page becomes Cyrillic again,
+  // its byte-order mark dropped.
+  const QString raw = splitStreamTag(codepage::toUnicode(QByteArray("StreamTitle='\xEF\xBB\xBF") +
+                                                         u("Кино - Группа крови").toUtf8() + "';"),
+                                     false)
+                          .raw;
+  EXPECT_EQ(StreamTitleValue(DecodeTitleText(raw, "utf8")), u("Кино - Группа крови"));
+}

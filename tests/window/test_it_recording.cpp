@@ -4,89 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTest>
 
-#include "LocalStation.h"
-#include "audio/engine/RealAudioEngine.h"
-#include "storage/TextFile.h"
-#include "window/MainWindow.h"
-
-namespace {
-
-struct RealWindow {
-  explicit RealWindow(const std::string &url) {
-    MessageDialog::setRecording(true);
-    MessageDialog::recorded().clear();
-    setAudioApi(&engine);
-    QDir(dir.path()).mkpath("data");
-    textfile::writeLines(appDir() + "data/alllist.ini", {QStringLiteral("Local;") + QString::fromStdString(url)});
-    textfile::writeLines(appDir() + "data/waiting.ini", {QStringLiteral("No waiting")});
-    window = std::make_unique<TZUNO_VORTAK>(appDir());
-  }
-  ~RealWindow() {
-    window.reset();
-    setApplicationFolderOverride(QString());
-  }
-  TZUNO_VORTAK &w() { return *window; }
-  QString appDir() const { return dir.path() + "/"; }
-  QString track(const QString &title, const QString &ext = ".mp3") const {
-    return appDir() + "record track/Local/" + title + ext;
-  }
-  // Opens the station and waits until both streams show the station's
-  // current title (the opening may come before the first title block).
-  void open(const QString &format, int delayMs, const QString &first) {
-    w().CheckBox12->setChecked(format == "mp3");
-    w().CheckBox13->setChecked(format == "flac");
-    w().CheckBox14->setChecked(format == "ogg");
-    w().CurvyEdit6->setText(QString::number(delayMs));
-    w().alllist.setSelected(0);
-    w().LMDSpeedButton1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w().RecTitleCount >= 1 && w().VrLabel1->text() == "Local"; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == first && w().Label58->text() == first; }, 20000))
-        << w().TrackTitle.toStdString();
-  }
-  // Sets a title at the station and waits until the record stream took it;
-  // returns the monotonic time it did.
-  qint64 change(LocalStation &station, const QString &title) {
-    EXPECT_TRUE(station.setTitle(title.toStdString()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == title && w().Label58->text() == title; }, 20000))
-        << title.toStdString() << " / " << w().TrackTitle.toStdString();
-    return clock.elapsed();
-  }
-  RealAudioEngine engine;
-  QTemporaryDir dir;
-  std::unique_ptr<TZUNO_VORTAK> window;
-  QElapsedTimer clock;
-};
-
-// Decodes the whole file with ffmpeg; its duration in seconds, or -1 when it
-// does not decode cleanly.
-double decodedSeconds(const QString &file) {
-  QProcess p;
-  p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "null", "-"});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0 || !p.readAllStandardError().trimmed().isEmpty()) return -1;
-  QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
-  probe.waitForFinished(30000);
-  bool ok = false;
-  const double d = probe.readAllStandardOutput().trimmed().toDouble(&ok);
-  return ok ? d : -1;
-}
-
-LocalStation::Options stationOptions(const std::string &first) {
-  LocalStation::Options opt;
-  opt.titles = {first};
-  opt.metaint = 8000;  // half a second of 128 kbit/s between title slots
-  return opt;
-}
-
-}  // namespace
+#include "RealWindow.h"
+#include "TagProbe.h"
 
 TEST(RecordingOnLocalStation, RecordTrackKeepsExactlyThatTrackWithItsLength) {
   KESTROVA_REQUIRE_STATION();
-  LocalStation station(stationOptions("Intro - Joined"));
+  LocalStation station(recordingStationOptions("Intro - Joined"));
   ASSERT_TRUE(station.ok()) << station.error();
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
@@ -118,7 +42,7 @@ TEST(RecordingOnLocalStation, RecordTrackKeepsExactlyThatTrackWithItsLength) {
 
 TEST(RecordingOnLocalStation, GroupRecordingInFlacAndOggDecodes) {
   KESTROVA_REQUIRE_STATION();
-  LocalStation station(stationOptions("Intro - Joined"));
+  LocalStation station(recordingStationOptions("Intro - Joined"));
   ASSERT_TRUE(station.ok()) << station.error();
   QString playing = "Intro - Joined";
   for (const QString ext : {"flac", "ogg"}) {
@@ -145,7 +69,7 @@ TEST(RecordingOnLocalStation, GroupRecordingInFlacAndOggDecodes) {
 
 TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   KESTROVA_REQUIRE_STATION();
-  LocalStation station(stationOptions("Wanted - Song"));
+  LocalStation station(recordingStationOptions("Wanted - Song"));
   ASSERT_TRUE(station.ok()) << station.error();
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
@@ -165,13 +89,18 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   QTest::qWait(1500);
   rw.window.reset();
   EXPECT_GT(decodedSeconds(rw.track("Wanted - Song")), 2.0);
+  // Kept from the waiting list, it carries its tags like any kept track.
+  const QMap<QString, QString> tags = probedTags(rw.track("Wanted - Song"));
+  EXPECT_EQ(tags.value("artist"), "Wanted");
+  EXPECT_EQ(tags.value("title"), "Song");
+  EXPECT_EQ(tags.value("album"), "Local");
   EXPECT_FALSE(QFile::exists(rw.track("Other - Song")));
   EXPECT_EQ(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()), QStringList{"No waiting"});
 }
 
 TEST(RecordingOnLocalStation, StreamRecordingWithCueSheet) {
   KESTROVA_REQUIRE_STATION();
-  LocalStation station(stationOptions("Stream - First"));
+  LocalStation station(recordingStationOptions("Stream - First"));
   ASSERT_TRUE(station.ok()) << station.error();
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
@@ -212,7 +141,7 @@ TEST(RecordingOnLocalStation, StreamRecordingWithCueSheet) {
 
 TEST(RecordingOnLocalStation, MissingEncoderProgramIsToldOnce) {
   KESTROVA_REQUIRE_STATION();
-  LocalStation station(stationOptions("Intro - Joined"));
+  LocalStation station(recordingStationOptions("Intro - Joined"));
   ASSERT_TRUE(station.ok()) << station.error();
   const QByteArray path = qgetenv("PATH");
   RealWindow rw(station.url());

@@ -134,6 +134,44 @@ TEST(TrackRecorder, GroupRecordingKeepsEveryTrackAndRecordTrackEndsIt) {
   EXPECT_FALSE(w.VrLed3->isLit() || w.VrLed5->isLit());
 }
 
+TEST(TrackRecorder, KeptTracksAreTaggedByTheTitleAsSentAndAFailureIsToldOnce) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  auto tagged = [&] {
+    w.recorderJobs().waitIdle();
+    w.recordingTagger().waitIdle();
+    pumpEvents();
+  };
+  h.title("B");
+  h.fire();
+  w.LMDSpeedButton19Click();  // RECORD GROUP: every track is kept
+  h.title("Mr. Big - It's Me");
+  h.fire();
+  const QString named = kTrackDir + "Mr_ Big - Its Me.mp3";
+  ASSERT_TRUE(h.has(named));
+  h.title("Locked - One");
+  h.fire();
+  tagged();
+  // Tagged after its encoder stopped, by the title as the station sent it.
+  const QByteArray bytes = h.readBytes(named);
+  EXPECT_TRUE(bytes.startsWith("ID3\x04")) << bytes.left(10).toHex().toStdString();
+  for (const char *field : {"Mr. Big", "It's Me", "Radio: One", "Recorded by Kestrova from http://one"})
+    EXPECT_TRUE(bytes.contains(field)) << field;
+  EXPECT_TRUE(bytes.endsWith("audio")) << "the audio stays as the encoder wrote it";
+
+  // Two kept files that cannot be tagged: the user is told of the first.
+  QFile(h.path(kTrackDir + "Locked - One.mp3")).setPermissions(QFileDevice::ReadOwner);
+  h.title("Locked - Two");
+  h.fire();
+  QFile(h.path(kTrackDir + "Locked - Two.mp3")).setPermissions(QFileDevice::ReadOwner);
+  h.title("Last");
+  h.fire();
+  tagged();
+  EXPECT_EQ(h.messages(), QStringList{"Could not write the artist and title tags into \"Locked - One.mp3\": the file is "
+                                      "read-only.\r\nThe recording is kept as it was recorded, without tags."});
+  EXPECT_EQ(h.readBytes(kTrackDir + "Locked - Two.mp3"), "audio");
+}
+
 TEST(TrackRecorder, TitleRecordedAsOggIsNotRecordedAgainAndThePreviousIsJudgedLater) {
   for (bool marked : {false, true}) {
     Recording h;
