@@ -14,16 +14,7 @@ BUILD=${2:-build}
 BIN=$BUILD/bench/bench_recording
 [ -x "$BIN" ] || { echo "recording.sh: build $BIN first" >&2; exit 2; }
 command -v mpv >/dev/null || { echo "recording.sh: mpv is missing (scripts/deps --bench)" >&2; exit 2; }
-WORK=$(mktemp -d /tmp/kestrova-recbench-XXXXXX)
-chmod 0711 "$WORK"
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cleanup() { tests/station/station stop --dir "$WORK/station" >/dev/null 2>&1 || true; rm -rf "$WORK"; }
-trap cleanup EXIT
-URL=$(tests/station/station start --port "$PORT" --dir "$WORK/station" --title-every 10 | head -n 1)
-
-children_cpu() {
-  tail -n 1 "$1" | awk '{ split($1,u,"m"); split($2,s,"m"); sub("s","",u[2]); sub("s","",s[2]); print u[1]*60+u[2]+s[1]*60+s[2] }'
-}
+. bench/station.sh
 
 echo "program: playing $URL for ${SECS}s with the track recorder writing MP3, then 30s with a stream recording..." >&2
 PROGRAM=$("$BIN" "$URL" "$SECS" 30 "$WORK/app")

@@ -1,8 +1,7 @@
 #include "recording/CueSheet.h"
 
-#include <QSaveFile>
-
 #include "storage/CodePage.h"
+#include "storage/TextFile.h"
 
 QString cueIndexTime(qint64 totalSeconds) {
   if (totalSeconds < 0) totalSeconds = 0;
@@ -46,12 +45,5 @@ QByteArray cueBytes(const QStringList &lines) {
 }
 
 bool writeCueFile(const QString &path, const QStringList &lines) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = cueBytes(lines);
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return textfile::replaceFile(path, cueBytes(lines)).isEmpty();
 }

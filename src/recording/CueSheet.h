@@ -31,8 +31,9 @@ QStringList cueSheetStart(const QString &baseName, const std::vector<RecordForma
 // byte-order mark.
 QByteArray cueBytes(const QStringList &lines);
 
-// Writes the whole sheet to `path`, replacing the old one atomically (a
-// temporary file beside it, then a rename), so a reader or a crash never
-// sees half a sheet. The folder is not created. False when it could not be
-// written; the old file then stays as it was.
+// Writes the whole sheet to `path`, replacing the old one as the list files
+// are replaced (textfile::replaceFile: checked writes, synced, then renamed),
+// so a reader, a crash or a full disk never leaves half a sheet. The folder
+// is not created. False when it could not be written; the old file then
+// stays as it was.
 bool writeCueFile(const QString &path, const QStringList &lines);

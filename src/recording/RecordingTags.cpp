@@ -1,6 +1,5 @@
 #include "recording/RecordingTags.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,18 +19,16 @@
 #include <taglib/xiphcomment.h>
 
 #include "recording/RecorderJobs.h"
+#include "storage/TextFile.h"
+#include "titles/ArtistTitle.h"
 
 void splitArtistTitle(const QString &text, QString *artist, QString *title) {
   const QString whole = text.trimmed();
-  const qsizetype at = whole.indexOf(QLatin1String(" - "));
-  if (at >= 0) {
-    const QString left = whole.left(at).trimmed();
-    const QString right = whole.mid(at + 3).trimmed();
-    if (!left.isEmpty() && !right.isEmpty()) {
-      *artist = left;
-      *title = right;
-      return;
-    }
+  const ArtistTitle parts = splitArtistTitle(whole);
+  if (!parts.artist.isEmpty() && !parts.title.isEmpty()) {
+    *artist = parts.artist;
+    *title = parts.title;
+    return;
   }
   artist->clear();
   *title = whole;
@@ -172,13 +169,6 @@ QString copyInto(QFile &from, QFile &to) {
   return {};
 }
 
-void syncFolder(const QString &folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 TagWriteResult writeRecordingTags(const QString &path, RecordFormat format, const RecordingTagSet &tags) {
@@ -209,7 +199,7 @@ TagWriteResult writeRecordingTags(const QString &path, RecordFormat format, cons
   if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0)
     return failed(QStringLiteral("the tagged copy could not replace the file (%1)").arg(errnoText(errno)));
   copy.setAutoRemove(false);  // it is the file now
-  syncFolder(info.absolutePath());
+  textfile::syncFolder(info.absolutePath());
   return {Status::Written, {}};
 }
 

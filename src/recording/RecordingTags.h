@@ -32,8 +32,9 @@ struct RecordingTagSet {
   bool operator==(const RecordingTagSet &) const = default;
 };
 
-// "Artist - Title" split at its first " - " (both halves trimmed); a text
-// without it, or with nothing on one side of it, is all title.
+// "Artist - Title" split as splitArtistTitle (titles/ArtistTitle.h) splits
+// it, but a tag never gets an empty half: a text without " - ", or with
+// nothing on one side of it, is all title.
 void splitArtistTitle(const QString &text, QString *artist, QString *title);
 
 // "Recorded by Kestrova from <url>" ("Recorded by Kestrova" without a URL).

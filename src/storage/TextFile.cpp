@@ -136,8 +136,15 @@ bool writeAll(int fd, const QByteArray& bytes, const std::optional<WriteFault>& 
   return true;
 }
 
-// The replacing write itself. On failure returns the reason and leaves the
-// target untouched and no temporary file behind.
+}  // namespace
+
+void syncFolder(const QString& folder) {
+  const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  (void)::fsync(dfd);
+  ::close(dfd);
+}
+
 QString replaceFile(const QString& target, const QByteArray& bytes) {
   const std::optional<WriteFault> fault = currentFault();
   const QByteArray dest = QFile::encodeName(target);
@@ -174,15 +181,12 @@ QString replaceFile(const QString& target, const QByteArray& bytes) {
   if (fault && fault->step == WriteStep::Rename) return fail(fault->error);
   if (::rename(temp.constData(), dest.constData()) != 0) return fail(errno);
 
-  // The rename itself reaches the disk with the folder (best effort).
-  const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-  const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    (void)::fsync(dfd);
-    ::close(dfd);
-  }
+  // The rename itself reaches the disk with the folder.
+  syncFolder(QFileInfo(target).absolutePath());
   return {};
 }
+
+namespace {
 
 QString writeFailure(const QString& path, const QStringList& lines) {
   if (path.isEmpty()) return QStringLiteral("no file name");

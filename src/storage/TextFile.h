@@ -56,6 +56,15 @@ std::optional<QStringList> readLines(const QString& path);
 // temporary file is left behind.
 bool writeLines(const QString& path, const QStringList& lines);
 
+// The replacing write under writeLines, for files that are not lists
+// (bytes as they are, no unread-file guard, no observer): the same checks,
+// sync and rename. Empty on success, else why it failed; the old file then
+// stays as it was.
+QString replaceFile(const QString& path, const QByteArray& bytes);
+
+// Syncs a folder, so that a rename inside it reaches the disk (best effort).
+void syncFolder(const QString& folder);
+
 // Why the last writeLines on this thread failed ("" after a success).
 QString lastWriteError();
 

@@ -43,6 +43,15 @@ void makeStationListCurrent(TZUNO_VORTAK *w, bool radio) {
 bool settingsShown(const TZUNO_VORTAK *w) { return !w->panel6->isHidden(); }
 bool waitingShown(const TZUNO_VORTAK *w) { return !w->LMDListBox6->isHidden(); }
 
+// Selects the row that find gives for the find text in the list shown; no
+// match keeps the selection.
+void selectMatch(TZUNO_VORTAK *w, int (*find)(const Rows &, const QString &)) {
+  Rows *list = w->shownList();
+  if (!list) return;
+  const int found = find(*list, w->CurvyEdit2.text());
+  if (found >= 0) list->setSelected(found);
+}
+
 // Both station list files: after SAVE and DELETE LINE, whichever list changed.
 void writeStationLists(TZUNO_VORTAK *w) {
   w->writeListFile(w->alllist, kAllList);
@@ -132,6 +141,8 @@ void TZUNO_VORTAK::writeListFile(const Rows &rows, const char *relativePath) {
   rows.saveInBackground(AppDir + QLatin1String(relativePath));
 }
 
+void TZUNO_VORTAK::saveWaitingList() { writeListFile(waitlist, kWaitList); }
+
 void TZUNO_VORTAK::LMDSpeedButton13Click() { makeStationListCurrent(this, true); }
 void TZUNO_VORTAK::LMDSpeedButton14Click() { makeStationListCurrent(this, false); }
 
@@ -171,26 +182,17 @@ void TZUNO_VORTAK::CurvyEdit1Change() {
     return;
   }
   CurvyEdit2.setText(typed);
-  Rows *list = shownList();
-  if (!list) return;
-  const int found = lists::findFirst(*list, CurvyEdit2.text());
-  if (found >= 0) list->setSelected(found);
+  selectMatch(this, lists::findFirst);
 }
 
 void TZUNO_VORTAK::AdvGlassButton1Click() {
   CurvyEdit2.setText(CurvyEdit1->text());
-  Rows *list = shownList();
-  if (!list) return;
-  const int found = lists::findNext(*list, CurvyEdit2.text());
-  if (found >= 0) list->setSelected(found);
+  selectMatch(this, lists::findNext);
 }
 
 void TZUNO_VORTAK::AdvGlassButton2Click() {
   CurvyEdit2.setText(CurvyEdit1->text());
-  Rows *list = shownList();
-  if (!list) return;
-  const int found = lists::findPrevious(*list, CurvyEdit2.text());
-  if (found >= 0) list->setSelected(found);
+  selectMatch(this, lists::findPrevious);
 }
 
 void TZUNO_VORTAK::LMDSpeedButton15Click() {
@@ -262,7 +264,7 @@ void TZUNO_VORTAK::LMDSpeedButton17Click() {
                                                      : placeholder::favorites;
   lists::deleteRow(*list, list->selected(), placeholder);
   // 6.-7. Files and counters.
-  if (waiting) writeListFile(waitlist, kWaitList);
+  if (waiting) saveWaitingList();
   else writeStationLists(this);
   refreshListCounters();
 }
@@ -290,7 +292,7 @@ void TZUNO_VORTAK::AdvSmoothButton32Click() {
   // 2. Queued once; "No waiting" makes room for it.
   QueueTitle(title);
   // 3. File and counters, also when it was queued already.
-  writeListFile(waitlist, kWaitList);
+  saveWaitingList();
   refreshListCounters();
 }
 

@@ -310,6 +310,7 @@ class TZUNO_VORTAK : public QWidget {
   void QueueTitle(const QString &title, bool *wasQueued = nullptr, bool exactCase = false);
   void DiscardInterruptedTrack();
   QString trackFilePath(const QString &title, int format) const;  // 0 MP3, 1 FLAC, 2 OGG
+  // data/waiting.ini, written in the background like the other list files.
   void saveWaitingList();
   // The title of the track whose recording the track recorder started last.
   QString PrevTrackTitle;
@@ -481,7 +482,8 @@ class TZUNO_VORTAK : public QWidget {
   void saveLists();
   // The counters as their labels show them: "PLAY TRACK: 12" ...
   void showPlayCount();
-  void showRecTrackCount();
+  // "RECORD TRACK: n"; while a recording runs it is not counted as finished.
+  void showRecTrackCount(int shown);
   void showRecStreamCount();
 
   // Processes pending window events once (the buffer wait and the opening).

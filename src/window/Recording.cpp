@@ -64,13 +64,6 @@ bool noTitleShown(const TZUNO_VORTAK *w) {
   return shown.isEmpty() || shown == QLatin1String("-");
 }
 
-// The three list counters of the list settings page, after the waiting list changed.
-void showListCounters(TZUNO_VORTAK *w) {
-  w->Label3->setText(QStringLiteral("RADIO LIST: %1 items.").arg(w->alllist.count()));
-  w->Label4->setText(QStringLiteral("FAVORITES: %1 items.").arg(w->favlist.count()));
-  w->Label5->setText(QStringLiteral("WAITING: %1 items.").arg(w->waitlist.count()));
-}
-
 const QString kRecordingOff = QStringLiteral("Отключена запись в настройках.");
 
 qint64 monotonicMs() {
@@ -204,11 +197,10 @@ void TZUNO_VORTAK::tagStoppedStreamRecording() {
   std::vector<RecordingTagSet> tags;
   for (RecordFormat f : streamTagFormats) {
     const QString file = AppDir + streamRelativePath(StreamRecordName, f);
-    const QString fileName = QFileInfo(file).fileName();
-    const QString baseName = fileName.left(fileName.size() - extensionOf(f).size());
+    const QFileInfo info(file);
     files << file;
-    tags.push_back(streamRecordingTags(baseName, streamTagStation, streamTagUrl, streamTagDate,
-                                       f == RecordFormat::Flac ? LMDListBox9.items() : QStringList(), fileName));
+    tags.push_back(streamRecordingTags(info.completeBaseName(), streamTagStation, streamTagUrl, streamTagDate,
+                                       f == RecordFormat::Flac ? LMDListBox9.items() : QStringList(), info.fileName()));
   }
   tagWhenEncodersStopped(files, tags, streamTagFormats);
   streamTagFormats.clear();
@@ -228,16 +220,9 @@ void TZUNO_VORTAK::CheckBox11Click() {
     CheckBox2->setChecked(false);
     for (Led *l : {VrLed6, VrLed13, VrLed1, VrLed3, VrLed5, VrLed2}) l->setLit(false);
     Timer3->setEnabled(false);
-    const bool streamRecording = Timer2->isEnabled();
-    Timer2->setEnabled(false);
+    if (Timer2->isEnabled()) stopStreamRecording();
     Timer8->setEnabled(false);
     StreamRecordSeconds = 0;
-    ++streamRun;
-    if (streamRecording && PlayStream != 0) {
-      const HSTREAM play = PlayStream;
-      recorderJobs().post([play] { BASS_Encode_Stop(play); });
-    }
-    if (streamRecording) tagStoppedStreamRecording();
   } else {
     AdvSmoothMessageDialog1.show(QStringLiteral("В данном режиме возможно закрытие программы\r\n          "
                                                 "из-за нестабильности трансляции"));
@@ -275,8 +260,6 @@ void TZUNO_VORTAK::CheckBox2Click() {}
 QString TZUNO_VORTAK::trackFilePath(const QString &title, int format) const {
   return AppDir + trackRelativePath(VrLabel1->text(), title, kFormats[qBound(0, format, 2)]);
 }
-
-void TZUNO_VORTAK::saveWaitingList() { waitlist.save(AppDir + "data/waiting.ini"); }
 
 void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued, bool exactCase) {
   const bool queued = queueWaitingTitle(waitlist, title, exactCase);
@@ -363,7 +346,7 @@ void TZUNO_VORTAK::Timer3Timer() {
 
   // 13. One more recording; the running one is not shown as finished.
   ++RecTrackCount;
-  Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(RecTrackCount - 1));
+  showRecTrackCount(RecTrackCount - 1);
 
   // 14.-15. A title wanted from the waiting list is kept without a press.
   Label37->hide();
@@ -417,7 +400,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
   AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
                                          : QStringLiteral("Запись трека не начата. Ставим в очередь."));
   saveWaitingList();
-  showListCounters(this);
+  refreshListCounters();
 }
 
 void TZUNO_VORTAK::LMDSpeedButton19Click() {
@@ -460,7 +443,7 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
     AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
                                            : QStringLiteral("Трек играет не с начала. Ставим в очередь."));
   saveWaitingList();
-  showListCounters(this);
+  refreshListCounters();
 }
 
 void TZUNO_VORTAK::stopStreamRecording() {
@@ -507,7 +490,7 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   Timer8->setEnabled(true);
   streamStartMs = monotonicMs();
   ++RecStreamCount;
-  Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+  showRecStreamCount();
 
   // 4.4.-4.6. Folder, name, command lines.
   const QString station = VrLabel1->text();
@@ -561,7 +544,7 @@ void TZUNO_VORTAK::trackEncoderFailed(RecordFormat, const QString &file, const Q
     if (trackRecordings.files().isEmpty()) {
       TrackFileUnfinished = false;
       --RecTrackCount;
-      Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(qMax(0, RecTrackCount - 1)));
+      showRecTrackCount(qMax(0, RecTrackCount - 1));
     } else {
       TrackFilePath = trackRecordings.files().last();
     }
@@ -573,7 +556,7 @@ void TZUNO_VORTAK::streamEncoderFailed(quint64 run, const QString &message) {
   if (run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0) {
     // Nothing of this recording is written: it ends and is not counted.
     --RecStreamCount;
-    Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+    showRecStreamCount();
     if (Timer2->isEnabled()) stopStreamRecording();
   }
   tellRecorderFailureOnce(message);
@@ -631,11 +614,11 @@ void TZUNO_VORTAK::checkRunningEncoders() {
       trackRecordings.cutOff();
       TrackFileUnfinished = false;
       --RecTrackCount;
-      Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(qMax(0, RecTrackCount - 1)));
+      showRecTrackCount(qMax(0, RecTrackCount - 1));
       if (wanted) {
         QueueTitle(title);
         saveWaitingList();
-        showListCounters(this);
+        refreshListCounters();
       }
       SavingTrack = false;
       setTrackLeds(this, kRed, false);

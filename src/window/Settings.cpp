@@ -110,7 +110,7 @@ void TZUNO_VORTAK::applySettings() {
     for (int i = 0; i < 8; ++i)
       if (r.sites[i]) sites[i]->setChecked(*r.sites[i]);
     showPlayCount();
-    showRecTrackCount();
+    showRecTrackCount(RecTrackCount);
     showRecStreamCount();
     Label34->show();
     Label35->show();
@@ -138,8 +138,8 @@ void TZUNO_VORTAK::applySettings() {
 
 void TZUNO_VORTAK::showPlayCount() { Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount)); }
 
-void TZUNO_VORTAK::showRecTrackCount() {
-  Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(RecTrackCount));
+void TZUNO_VORTAK::showRecTrackCount(int shown) {
+  Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(shown));
 }
 
 void TZUNO_VORTAK::showRecStreamCount() {

@@ -30,36 +30,37 @@ QString tooLarge(qint64 max, const char *unit) {
 
 }  // namespace
 
-// A value that would not fit a timer interval changes nothing and says why.
-void TZUNO_VORTAK::CurvyEdit7Change() {
-  const auto v = editValue(CurvyEdit7);
-  if (!v || *v < 1) return;
-  if (*v > kMaxReconnectSeconds) {
-    AdvSmoothMessageDialog1.show(tooLarge(kMaxReconnectSeconds, "сек."));
-    return;
+namespace {
+
+// A setting edit's value to apply: at least 1 and at most max. A larger one
+// would not fit a timer interval: it changes nothing and says why.
+std::optional<qint64> intervalEditValue(TZUNO_VORTAK *w, const QLineEdit *e, qint64 max, const char *unit) {
+  const auto v = editValue(e);
+  if (!v || *v < 1) return std::nullopt;
+  if (*v > max) {
+    w->AdvSmoothMessageDialog1.show(tooLarge(max, unit));
+    return std::nullopt;
   }
-  Timer5->setInterval(static_cast<int>(*v * 1000));
+  return v;
+}
+
+}  // namespace
+
+void TZUNO_VORTAK::CurvyEdit7Change() {
+  if (const auto v = intervalEditValue(this, CurvyEdit7, kMaxReconnectSeconds, "сек."))
+    Timer5->setInterval(static_cast<int>(*v * 1000));
 }
 
 void TZUNO_VORTAK::CurvyEdit5Change() {
-  const auto v = editValue(CurvyEdit5);
-  if (!v || *v < 1) return;
-  if (*v > kMaxSleepMinutes) {
-    AdvSmoothMessageDialog1.show(tooLarge(kMaxSleepMinutes, "мин."));
-    return;
-  }
-  Timer4->setInterval(static_cast<int>(*v * 60000));
+  if (const auto v = intervalEditValue(this, CurvyEdit5, kMaxSleepMinutes, "мин."))
+    Timer4->setInterval(static_cast<int>(*v * 60000));
 }
 
 void TZUNO_VORTAK::CurvyEdit6Change() {
-  const auto v = editValue(CurvyEdit6);
-  if (!v || *v < 1) return;
-  if (*v > kMaxTrackDelayMs) {
-    AdvSmoothMessageDialog1.show(tooLarge(kMaxTrackDelayMs, "мсек."));
-    return;
+  if (const auto v = intervalEditValue(this, CurvyEdit6, kMaxTrackDelayMs, "мсек.")) {
+    Timer3->setInterval(static_cast<int>(*v));
+    Timer6->setInterval(static_cast<int>(*v + 200));
   }
-  Timer3->setInterval(static_cast<int>(*v));
-  Timer6->setInterval(static_cast<int>(*v + 200));
 }
 
 void TZUNO_VORTAK::cbDirectConnectionClick() {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "storage/Rows.h"
 #include "storage/TextFile.h"
 
 WindowHarness::WindowHarness() {
@@ -39,6 +40,7 @@ QByteArray WindowHarness::readBytes(const QString &rel) const {
 }
 
 QStringList WindowHarness::readLines(const QString &rel) const {
+  Rows::waitForBackgroundSaves();  // list files are written in the background
   return textfile::readLines(path(rel)).value_or(QStringList());
 }
 

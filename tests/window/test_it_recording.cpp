@@ -78,6 +78,7 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   ASSERT_EQ(w.RecTitleCount, 1) << "the station must be joined during its first title";
   w.LMDSpeedButton1Click9();
   EXPECT_EQ(MessageDialog::recorded(), QStringList{"Запись трека не начата. Ставим в очередь."});
+  Rows::waitForBackgroundSaves();
   EXPECT_EQ(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()), QStringList{"Wanted - Song"});
   rw.change(station, "Other - Song");
   QTest::qWait(2000);

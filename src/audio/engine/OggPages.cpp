@@ -77,6 +77,17 @@ LinkFormat identify(const uint8_t *b, size_t size) {
 }
 
 void RateMeter::feed(const uint8_t *p, size_t n) {
+  if (notOgg_) return;
+  if (started_ < 4) {
+    const size_t k = std::min(n, 4 - started_);
+    std::memcpy(start_ + started_, p, k);
+    started_ += k;
+    if (started_ == 4 && std::memcmp(start_, kCapture, 4) != 0) {
+      notOgg_ = true;
+      pending_.clear();
+      return;
+    }
+  }
   while (n > 0) {
     if (skip_ > 0) {
       size_t k = std::min(skip_, n);

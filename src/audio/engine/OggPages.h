@@ -52,7 +52,9 @@ LinkFormat identify(const uint8_t *body, size_t size);
 // comments (cover pictures) nor joining in the middle of a link skew it.
 // Reports (kbit/s) come once a quarter of a second of audio was measured,
 // then every two seconds of audio; each link is measured afresh. Anything
-// that is not Ogg is ignored; nothing is buffered beyond one page.
+// that is not Ogg is ignored; nothing is buffered beyond one page. A stream
+// that does not begin with an Ogg page is no Ogg stream (the decoder reads it
+// the same way): the rest of it is passed over without a look.
 class RateMeter {
  public:
   using ReportFn = std::function<void(int kbps)>;
@@ -63,6 +65,9 @@ class RateMeter {
   void onPage(const PageHeader &h, const uint8_t *page);
 
   ReportFn report_;
+  uint8_t start_[4] = {};  // the stream's first bytes
+  size_t started_ = 0;     // how many of them arrived
+  bool notOgg_ = false;
   std::vector<uint8_t> pending_;  // a page header, or a whole BOS page, being collected
   size_t skip_ = 0;               // bytes of the current page still to pass over
   PageHeader current_;            // the page being passed over
