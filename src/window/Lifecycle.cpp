@@ -66,6 +66,13 @@ void TZUNO_VORTAK::FormCreate() {
   if (loadTextFile(LMDListBox4, "zuno.ini",
                    QStringLiteral("The default settings are used and the file is kept as it is.")))
     applySettings();
+  {
+    // The program's own settings beside zuno.ini.
+    QString why;
+    if (!programSettings.load(AppDir + ProgramSettings::fileName(), &why))
+      tellUser(ProgramSettings::fileName() + QStringLiteral(" could not be read (") + why +
+               QStringLiteral("). The default settings are used and the file is kept as it is."));
+  }
 
   // 6. Version label.
   Label20->setText(QStringLiteral("ZUNO v") + GetAppVersion());
@@ -134,6 +141,7 @@ void TZUNO_VORTAK::FormDestroy() {
   BASS_Free();
   // 3.-4. Settings and lists.
   writeSettings();
+  programSettings.save(AppDir + ProgramSettings::fileName());
   saveLists();
   reklamalist.save(AppDir + "data/reklama.ini");
   // 5. A track recording cut short: queue its title when it was to be kept,

@@ -53,6 +53,7 @@
 #include "recording/RecordingTags.h"
 #include "recording/RunningEncoders.h"
 #include "recording/TrackRecordings.h"
+#include "storage/ProgramSettings.h"
 #include "storage/Rows.h"
 #include "ui/ClickLabel.h"
 #include "ui/IntervalTimer.h"
@@ -232,6 +233,7 @@ class TZUNO_VORTAK : public QWidget {
   Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
   Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
+  ProgramSettings programSettings;  // kestrova.ini: settings zuno.ini has no row for
   Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported
   Rows LMDListBox9{QChar('\t')};  // lines of the CUE sheet being written
   CaseFoldEdit Edit1, Edit2, CurvyEdit2;
