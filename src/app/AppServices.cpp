@@ -33,6 +33,37 @@ QString defaultApplicationFolder(const QString &exeDir, const QString &xdgDataHo
   return QDir::cleanPath(base + "/kestrova") + '/';
 }
 
+namespace {
+QString &recordingsOverride() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString recordingsFolder() {
+  const QString &o = recordingsOverride();
+  return o.isEmpty() ? applicationFolder() : o;
+}
+
+void setRecordingsFolderOverride(const QString &folder) {
+  QString dir = folder;
+  if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
+  recordingsOverride() = dir;
+}
+
+QString installedRecordingsFolder(const QString &musicDir, const QString &home) {
+  const QString base = QDir::isAbsolutePath(musicDir) ? musicDir : home + "/Music";
+  return QDir::cleanPath(base + "/Kestrova") + '/';
+}
+
+QString userGuideFile(const QString &exeDir) {
+  for (const QString &candidate : {exeDir + "/guide/index.html", exeDir + "/../share/kestrova/guide/index.html"}) {
+    const QFileInfo f(candidate);
+    if (f.isFile()) return QDir::cleanPath(f.absoluteFilePath());
+  }
+  return QString();
+}
+
 QString installedStarterData(const QString &exeDir) {
   return QDir::cleanPath(exeDir + "/../share/kestrova/data");
 }

@@ -20,6 +20,21 @@ QString installedStarterData(const QString &exeDir);
 // copied, nothing overwritten. True when folder/data exists afterwards.
 bool seedApplicationFolder(const QString &folder, const QString &starterData);
 
+// The folder that holds "record track/" and "record stream/", with a
+// trailing '/': the application folder, unless the program was installed and
+// keeps its recordings in the user's music folder (set at start by main).
+QString recordingsFolder();
+void setRecordingsFolderOverride(const QString &folder);
+// An installed program's recordings folder: musicDir/Kestrova/, where
+// musicDir is the user's music folder (XDG_MUSIC_DIR), home/Music when that
+// is empty or not absolute.
+QString installedRecordingsFolder(const QString &musicDir, const QString &home);
+
+// The user guide (README rendered to HTML): exeDir/guide/index.html beside a
+// program in its build folder, <prefix>/share/kestrova/guide/index.html for a
+// program installed in <prefix>/bin. Empty when neither exists.
+QString userGuideFile(const QString &exeDir);
+
 // Removes the folder and every folder below it, bottom-up, while none of them
 // holds a file. True only when the folder itself was removed. Entries whose
 // name begins with "." are skipped; files are never deleted.

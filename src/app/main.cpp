@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +40,10 @@ void chooseApplicationFolder() {
   if (!QDir().mkpath(folder) || !seedApplicationFolder(folder, installedStarterData(exeDir)))
     print(stderr, QStringLiteral("kestrova: cannot prepare the folder %1").arg(folder));
   setApplicationFolderOverride(folder);
+  // An installed program records into the user's music folder, where a
+  // music player and the file manager find the files.
+  setRecordingsFolderOverride(installedRecordingsFolder(
+      QStandardPaths::writableLocation(QStandardPaths::MusicLocation), QDir::homePath()));
 }
 
 }  // namespace

@@ -18,9 +18,6 @@ const std::array<SearchSite, 8> kSites = {{
     {8, "LAST.FM", "http", "www.last.fm", "/music/", QueryForm::Plain, "/0/"},
 }};
 
-const char kMakerSite[] = "http://kestrova.example/";
-const char kTutorialHost[] = "www.youtube.com";
-const char kTutorialList[] = "PLkestrovatutorial";
 
 QString queryOf(const SearchSite &site, const QString &firstLine, const QString &whole) {
   return site.form == QueryForm::Plus ? plusForm(firstLine) : whole;
@@ -83,9 +80,3 @@ QUrl searchUrl(const SearchSite &site, const QString &firstLine, const QString &
   return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
-QUrl makerSiteUrl() { return QUrl(QString::fromLatin1(kMakerSite)); }
-
-QUrl tutorialUrl() {
-  return QUrl(QStringLiteral("http://") + QString::fromLatin1(kTutorialHost) + QStringLiteral("/playlist?list=") +
-              QString::fromLatin1(kTutorialList));
-}

@@ -51,6 +51,3 @@ QString searchText(const SearchSite &site, const QString &firstLine, const QStri
 // The same address, ready for the browser (see above). Always valid.
 QUrl searchUrl(const SearchSite &site, const QString &firstLine, const QString &whole);
 
-// The maker's web site (its home page) and the tutorial video playlist.
-QUrl makerSiteUrl();
-QUrl tutorialUrl();

@@ -456,6 +456,7 @@ class TZUNO_VORTAK : public QWidget {
   // returns false.
   bool openShown(const QUrl &url);
   bool openFolderShown(const QString &path);
+  void openUserGuide(const QString &section);
   // The check box of a search site (1..8).
   QCheckBox *searchSiteBox(int number) const;
 

@@ -1,5 +1,6 @@
 // Web search of the current title on the checked music sites, and the
 // links that open the record folders, the maker's site and the tutorial.
+#include <QCoreApplication>
 #include <QUrl>
 
 #include "app/ShellOpen.h"
@@ -56,8 +57,20 @@ void TZUNO_VORTAK::AdvSmoothButton21Click() {
   openFolderShown(AppDir + QStringLiteral("record track/"));
 }
 
-// OPEN SITE
-void TZUNO_VORTAK::AdvSmoothButton23Click() { openShown(makerSiteUrl()); }
+// The user guide shipped with the program, at a section ("" for its top).
+void TZUNO_VORTAK::openUserGuide(const QString &section) {
+  const QString file = userGuideFile(QCoreApplication::applicationDirPath());
+  if (file.isEmpty()) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("The user guide is not installed."));
+    return;
+  }
+  QUrl url = QUrl::fromLocalFile(file);
+  if (!section.isEmpty()) url.setFragment(section);
+  openShown(url);
+}
 
-// OPEN TUTORIAL
-void TZUNO_VORTAK::AdvSmoothButton29Click() { openShown(tutorialUrl()); }
+// OPEN SITE: the user guide.
+void TZUNO_VORTAK::AdvSmoothButton23Click() { openUserGuide(QString()); }
+
+// OPEN TUTORIAL: the guide's first steps.
+void TZUNO_VORTAK::AdvSmoothButton29Click() { openUserGuide(QStringLiteral("first-steps")); }

@@ -109,6 +109,18 @@ TEST(ApplicationFolder, PortableCopyOrTheUsersDataFolder) {
   EXPECT_EQ(defaultApplicationFolder(installed, "relative", "/home/u"), "/home/u/.local/share/kestrova/")
       << "a relative XDG_DATA_HOME is ignored, as the XDG rules say";
   EXPECT_EQ(installedStarterData(installed), root.path() + "/prefix/share/kestrova/data");
+  EXPECT_EQ(installedRecordingsFolder("/home/u/Musik", "/home/u"), "/home/u/Musik/Kestrova/");
+  EXPECT_EQ(installedRecordingsFolder("", "/home/u"), "/home/u/Music/Kestrova/");
+
+  // The user guide: beside a program in its build folder, else in the
+  // installed prefix; nothing when neither is there.
+  EXPECT_EQ(userGuideFile(installed), "");
+  QDir().mkpath(root.path() + "/prefix/share/kestrova/guide");
+  ASSERT_TRUE(textfile::writeLines(root.path() + "/prefix/share/kestrova/guide/index.html", {"<html>"}));
+  EXPECT_EQ(userGuideFile(installed), root.path() + "/prefix/share/kestrova/guide/index.html");
+  QDir().mkpath(portable + "/guide");
+  ASSERT_TRUE(textfile::writeLines(portable + "/guide/index.html", {"<html>"}));
+  EXPECT_EQ(userGuideFile(portable), portable + "/guide/index.html");
 
   // Seeding copies the starter data once, writable, and never overwrites.
   const QString starter = root.path() + "/prefix/share/kestrova/data";

@@ -77,11 +77,3 @@ TEST(SearchUrl, TitlesWithAwkwardCharactersSearchForWhatTheySay) {
             "http://" + host(2) + "/?q=A%20B");
 }
 
-TEST(SearchUrl, FixedLinks) {
-  EXPECT_EQ(makerSiteUrl().scheme(), "http");
-  EXPECT_EQ(makerSiteUrl().path(), "/");
-  const QUrl t = tutorialUrl();
-  EXPECT_EQ(t.scheme(), "http");
-  EXPECT_EQ(t.path(), "/playlist");
-  EXPECT_TRUE(t.query().startsWith("list=")) << t.toString().toStdString();
-}

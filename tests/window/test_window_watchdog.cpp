@@ -3,12 +3,14 @@
 // with the audio test double and a recording desktop opener.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
 
 #include "WindowHarness.h"
+#include "app/AppServices.h"
 #include "titles/SearchUrl.h"
 
 namespace {
@@ -458,10 +460,15 @@ TEST(WebSearch, RecordFoldersSiteAndTutorial) {
   EXPECT_EQ(h.shell.opened, (QList<QUrl>{QUrl::fromLocalFile(h.path("record stream/")),
                                          QUrl::fromLocalFile(h.path("record track/"))}));
 
+  // OPEN SITE and OPEN TUTORIAL open the guide shipped with the program; a
+  // test program has none beside it, which is said.
   h.shell.opened.clear();
+  MessageDialog::recorded().clear();
+  ASSERT_TRUE(userGuideFile(QCoreApplication::applicationDirPath()).isEmpty());
   w.AdvSmoothButton23Click();
   w.AdvSmoothButton29Click();
-  EXPECT_EQ(h.shell.opened, (QList<QUrl>{makerSiteUrl(), tutorialUrl()}));
+  EXPECT_TRUE(h.shell.opened.isEmpty());
+  EXPECT_EQ(h.messages(), QStringList({"The user guide is not installed.", "The user guide is not installed."}));
 }
 
 TEST(WebSearch, SiteBoxesStandInPageOrderWithTheirNames) {
