@@ -50,7 +50,7 @@ TEST(DirectoryParse, AwkwardRecords) {
       {"10,000-character tags",
        one("{\"name\":\"T\",\"url\":\"http://a.example/s\",\"tags\":\"" + longTags.toUtf8() + "\"}"), true, "T",
        "http://a.example/s", QString(300, QLatin1Char('t')), 0, ""},
-      {"javascript address", one(R"({"name":"X","url":"javascript:alert(1)"})"), false, {}, {}, {}, 0, {}},
+      {"javascript address", one(R"j({"name":"X","url":"javascript:alert(1)"})j"), false, {}, {}, {}, 0, {}},
       {"file address", one(R"({"name":"X","url":"file:///etc/passwd"})"), false, {}, {}, {}, 0, {}},
       {"address with ';'", one(R"({"name":"X","url":"http://a.example/a;b"})"), false, {}, {}, {}, 0, {}},
       {"address with a blank", one(R"({"name":"X","url":"http://a.example/a b"})"), false, {}, {}, {}, 0, {}},
