@@ -93,9 +93,12 @@ int main(int argc, char **argv) {
   for (int run = 0; run < kRuns; ++run) {
     QElapsedTimer t;
     t.start();
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    {
+      // Read and freed, as the reading below reads and frees it.
+      const QJsonDocument doc = QJsonDocument::fromJson(json);
+      if (doc.array().size() != kStations) return 1;
+    }
     baseline.push_back(t.nsecsElapsed() / 1e6);
-    if (doc.array().size() != kStations) return 1;
 
     view.columns()->setRows({});
     QApplication::processEvents();

@@ -50,6 +50,7 @@ bool flagOf(const QJsonValue &v, bool fallback) {
 }
 
 bool isBlankLike(char16_t c) {
+  if (c > 0x20 && c < 0x7F) return false;               // printable ASCII, the common case
   if (c == u'\u200D' || c == u'\u200C') return false;  // joiners inside emoji and scripts
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
   if (c == u'\u2028' || c == u'\u2029' || c == u'\u00A0') return true;
@@ -125,12 +126,57 @@ QUrl clickUrl(const QString &base, const QString &uuid) {
 bool isAcceptableStreamUrl(const QString &text) {
   if (text.isEmpty() || text.size() > kUrlChars) return false;
   for (const QChar c : text) {
-    if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == QLatin1Char(';') || isBlankLike(c.unicode())) return false;
+    if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == QLatin1Char(';') || c == QLatin1Char('\\') ||
+        isBlankLike(c.unicode()))
+      return false;
   }
-  const QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString scheme = url.scheme().toLower();
-  return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mms");
+  // scheme "://" authority, the authority being [userinfo@]host[:port]
+  // with a host name, an IPv4 address or a bracketed IPv6 address.
+  qsizetype at = 0;
+  if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) at = 7;
+  else if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) at = 8;
+  else if (text.startsWith(QLatin1String("mms://"), Qt::CaseInsensitive)) at = 6;
+  else return false;
+  qsizetype end = at;
+  while (end < text.size() && text.at(end) != QLatin1Char('/') && text.at(end) != QLatin1Char('?') &&
+         text.at(end) != QLatin1Char('#'))
+    ++end;
+  QStringView authority = QStringView(text).mid(at, end - at);
+  if (const qsizetype userEnd = authority.lastIndexOf(QLatin1Char('@')); userEnd >= 0)
+    authority = authority.mid(userEnd + 1);
+  QStringView host = authority;
+  QStringView port;
+  if (authority.startsWith(QLatin1Char('['))) {
+    const qsizetype close = authority.indexOf(QLatin1Char(']'));
+    if (close < 2) return false;
+    host = authority.mid(1, close - 1);
+    for (const QChar c : host) {
+      const char16_t u = c.unicode();
+      const bool fine = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F') || u == ':' || u == '.';
+      if (!fine) return false;
+    }
+    const QStringView rest = authority.mid(close + 1);
+    if (!rest.isEmpty()) {
+      if (!rest.startsWith(QLatin1Char(':'))) return false;
+      port = rest.mid(1);
+    }
+  } else {
+    if (const qsizetype colon = authority.indexOf(QLatin1Char(':')); colon >= 0) {
+      host = authority.left(colon);
+      port = authority.mid(colon + 1);
+    }
+    if (host.isEmpty() || host.startsWith(QLatin1Char('.')) || host.startsWith(QLatin1Char('-'))) return false;
+    for (const QChar c : host) {
+      const char16_t u = c.unicode();
+      const bool fine = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
+                        u == '-' || u == '_';
+      if (!fine) return false;
+    }
+  }
+  if (port.size() > 5) return false;
+  for (const QChar c : port)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
 }
 
 QString decodeEntities(const QString &text) {
@@ -180,6 +226,20 @@ QString decodeEntities(const QString &text) {
 }
 
 QString cleanText(const QString &text, int maxChars) {
+  // Most texts are clean already: they are returned as they are, uncopied.
+  if (text.size() <= maxChars) {
+    bool clean = true;
+    char16_t prev = u' ';
+    for (const QChar qc : text) {
+      const char16_t c = qc.unicode();
+      if (c == u' ' ? prev == u' ' : isBlankLike(c)) {
+        clean = false;
+        break;
+      }
+      prev = c;
+    }
+    if (clean && (text.isEmpty() || text.back() != QLatin1Char(' '))) return text;
+  }
   QString out;
   out.reserve(qMin<qsizetype>(text.size(), maxChars + 1));
   bool pendingBlank = false;

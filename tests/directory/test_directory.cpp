@@ -89,6 +89,23 @@ TEST(DirectoryParse, BadAnswersAndListRows) {
   EXPECT_EQ(s.listRow(), "h.example;http://h.example/x");
   // A cut never leaves half of a surrogate pair.
   EXPECT_EQ(directory::cleanText(QString::fromUtf8("ab🎷"), 3), "ab");
+  struct Address {
+    const char *text;
+    bool acceptable;
+  };
+  const Address addresses[] = {
+      {"http://h.example/x", true},          {"HTTPS://H.example:8443/x?y=1", true},
+      {"mms://m.example/x", true},           {"http://user:pw@h.example:80/x", true},
+      {"http://[::1]:8000/x", true},         {"http://127.0.0.1/x#f", true},
+      {"http://h.example/Радио", true},      {"http://:80/x", false},
+      {"http://h.example:8o/x", false},      {"http://h.ex ample/x", false},
+      {"http://h\\x.example/", false},       {"rtsp://h.example/x", false},
+      {"javascript:alert(1)", false},        {"file:///etc/passwd", false},
+      {"http://h.example/a\tb", false},      {"http://[zz]/x", false},
+      {"http://.example/x", false},          {"data:audio/mp3;base64,AAAA", false},
+  };
+  for (const Address &a : addresses)
+    EXPECT_EQ(directory::isAcceptableStreamUrl(QString::fromUtf8(a.text)), a.acceptable) << a.text;
   EXPECT_EQ(directory::parseServerNames(R"([{"name":"de1.api.example"},{"name":"bad/name"},{"ip":"1.2.3.4"}])"),
             QStringList{"de1.api.example"});
 }
