@@ -3,6 +3,7 @@
 // (src/directory) does the network work in the background; these handlers
 // only start it and show what it found, so the window never waits for it.
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 
 #include "directory/DirectoryClient.h"
 #include "storage/Placeholders.h"
@@ -76,10 +77,13 @@ void TZUNO_VORTAK::buildDirectoryPage() {
   d->searchButton = pageButton(p, "DirectorySearch", QStringLiteral("SEARCH"), QRect(278, 4, 118, 24));
   d->countryEdit = searchEdit(p, "DirectoryCountry", QStringLiteral("country code"), QRect(10, 32, 44, 22));
   d->countryEdit->setPlaceholderText(QStringLiteral("CC"));
+  d->countryEdit->setToolTip(QStringLiteral("Two-letter country code"));
   d->countryEdit->setMaxLength(2);
   d->languageEdit = searchEdit(p, "DirectoryLanguage", QStringLiteral("language"), QRect(58, 32, 80, 22));
   d->codecEdit = searchEdit(p, "DirectoryCodec", QStringLiteral("codec"), QRect(142, 32, 54, 22));
-  d->bitrateEdit = searchEdit(p, "DirectoryBitrate", QStringLiteral("min kbps"), QRect(200, 32, 62, 22));
+  d->bitrateEdit = searchEdit(p, "DirectoryBitrate", QStringLiteral("kbps"), QRect(200, 32, 62, 22));
+  d->bitrateEdit->setAccessibleName(QStringLiteral("Directory minimum bit rate"));
+  d->bitrateEdit->setToolTip(QStringLiteral("Minimum bit rate in kbit/s"));
   d->bitrateEdit->setMaxLength(4);
   d->bitrateEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), d->bitrateEdit));
   d->orderBox = new QComboBox(p);
@@ -127,6 +131,18 @@ void TZUNO_VORTAK::buildDirectoryPage() {
 
   d->client = new DirectoryClient(d);
   panel6->addTab(p, QStringLiteral("DIRECTORY"));
+  // Six captions share the pager's width: a slightly smaller type lets all
+  // of them show without scroll arrows.
+  panel6->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 10px; padding: 4px 3px; margin-right: 0; }"));
+  // The page's header and order box in the face's dark look.
+  p->setStyleSheet(QStringLiteral(
+      "QHeaderView::section { color: #9aa1a9; background: #1a1d21; border: none; border-right: 1px solid #2c3138;"
+      " border-bottom: 1px solid #2c3138; padding-left: 4px; font-size: 10px; }"
+      "QComboBox { color: #e6e9ec; background: #0c0d0f; border: 1px solid #363c44; border-radius: 8px; padding: 1px 6px; }"
+      "QComboBox:focus { border-color: #4f8f5a; }"
+      "QComboBox::drop-down { border: none; width: 14px; }"
+      "QComboBox QAbstractItemView { color: #e6e9ec; background: #0c0d0f; selection-background-color: #1d5f28; }"
+      "QTableView::item:selected { background: #1d5f28; color: #ffffff; }"));
 
   // Wiring: Enter in any search field searches, a double click or Enter on a
   // result plays it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTabBar>
 #include <QTimer>
 
 #include "FakeDirectory.h"
@@ -51,6 +52,8 @@ TEST(DirectoryPageWindow, OfflineAndServerErrorsChangeNothing) {
   {
     DirectoryWindow dw(QStringLiteral("http://127.0.0.1:9"));  // nothing listens there
     EXPECT_EQ(dw.w().panel6->tabText(dw.w().panel6->indexOf(dw.page().page)), "DIRECTORY");
+    // Every page's tab shows in the pager's width.
+    EXPECT_LE(dw.w().panel6->tabBar()->sizeHint().width(), dw.w().panel6->width());
     dw.search("jazz");
     EXPECT_TRUE(dw.status().startsWith("offline: no directory server answers")) << dw.status().toStdString();
     EXPECT_EQ(dw.page().results->columns()->count(), 0);
