@@ -1,5 +1,6 @@
 #include "ui/widgets/ColumnsView.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -65,6 +66,13 @@ ColumnsView::ColumnsView(const QStringList &captions, const QList<int> &widths, 
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(false);
   for (int c = 0; c < widths.size() && c < captions.size(); ++c) setColumnWidth(c, widths.at(c));
+  // The table's corner button (hidden with the row header, disabled) has no
+  // caption; a screen reader gets a name for it all the same.
+  for (QAbstractButton *b : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+    if (b->text().isEmpty() && b->accessibleName().isEmpty()) {
+      b->setToolTip(QStringLiteral("Table corner"));  // what names captionless buttons in the window
+      b->setAccessibleName(b->toolTip());
+    }
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
     if (i.isValid()) emit rowChosen(i.row());
   });
