@@ -276,8 +276,13 @@ void TZUNO_VORTAK::directoryPlay() {
     panel6->raise();
   }
   if (programSettings.flag(programsettings::kDirectoryClicks, false)) d->client->countClick(s.uuid);
-  d->status->setText(QStringLiteral("playing: %1").arg(s.name));
+  d->status->setText(QStringLiteral("opening: %1").arg(s.name));
+  const quint64 opening = openingGeneration + 1;
   LMDSpeedButton1Click();
+  // The opening is over unless a newer one took its place meanwhile.
+  if (openingGeneration == opening && directoryPage->status->text().startsWith(QLatin1String("opening: ")))
+    d->status->setText((PlayStream != 0 ? QStringLiteral("playing: %1") : QStringLiteral("the station does not answer: %1"))
+                           .arg(s.name));
 }
 
 void TZUNO_VORTAK::directoryAddToRadioList() {

@@ -105,6 +105,31 @@ TEST(DirectoryPageWindow, SlowServerNeverFreezesTheWindow) {
   EXPECT_GT(ticks, 50);  // the window's events ran all along
   EXPECT_EQ(dw.status(), "no stations found");
   EXPECT_EQ(fake.paths().filter("/json/stations/search").size(), 1);
+
+  // The program ends while a search waits for its answer: nothing follows.
+  dw.page().nameEdit->setText("slow");
+  dw.page().searchButton->click();
+  EXPECT_TRUE(dw.page().client->busy());
+  dw.stop();
+  pumpEvents();
+}
+
+TEST(DirectoryPageWindow, SearchesThroughTheProxyOfTheNetSettings) {
+  FakeDirectory fake;  // answers a proxy's requests too (the path holds the whole address)
+  ASSERT_TRUE(fake.ok()) << fake.error().toStdString();
+  DirectoryWindow dw(QStringLiteral("http://127.0.0.1:9"));  // reachable only through the proxy
+  dw.w().ed_ProxyServer->setText(fake.base().mid(7));
+  dw.w().cbDirectConnection->setChecked(false);
+  dw.search("jazz");
+  EXPECT_EQ(dw.status(), "100 stations, MORE for the next page");
+  ASSERT_FALSE(fake.paths().isEmpty());
+  EXPECT_TRUE(fake.paths().first().startsWith("http://127.0.0.1:9/json/stations/search?name=jazz&"))
+      << fake.paths().first().toStdString();
+  // A direct connection does not use it.
+  dw.w().cbDirectConnection->setChecked(true);
+  dw.search("rock");
+  EXPECT_TRUE(dw.status().startsWith("offline: ")) << dw.status().toStdString();
+  EXPECT_EQ(dw.page().stations.size(), 100u);  // what was shown stays
 }
 
 TEST(DirectoryPageWindow, HostileAnswerReachesNoListFileNorThePlayer) {
@@ -123,6 +148,7 @@ TEST(DirectoryPageWindow, HostileAnswerReachesNoListFileNorThePlayer) {
   dw.page().playButton->click();
   EXPECT_EQ(dw.createdUrls(), (QStringList{"http://127.0.0.1:9/local.mp3", "http://127.0.0.1:9/local.mp3"}));
   EXPECT_FALSE(dw.w().panel6->isHidden());  // the page stays open
+  EXPECT_EQ(dw.status(), "playing: Semi;colon Line break Station");
   EXPECT_EQ(dw.w().alllist.selectedText(), "Semi,colon Line break Station;http://127.0.0.1:9/local.mp3");
   // Now with the click counter.
   dw.page().clicksBox->setChecked(true);
