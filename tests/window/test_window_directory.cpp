@@ -150,9 +150,10 @@ TEST(DirectoryPageWindow, HostileAnswerReachesNoListFileNorThePlayer) {
   EXPECT_FALSE(dw.w().panel6->isHidden());  // the page stays open
   EXPECT_EQ(dw.status(), "playing: Semi;colon Line break Station");
   EXPECT_EQ(dw.w().alllist.selectedText(), "Semi,colon Line break Station;http://127.0.0.1:9/local.mp3");
-  // Now with the click counter.
+  // Now with the click counter, and Enter on the selected result.
   dw.page().clicksBox->setChecked(true);
-  dw.page().playButton->click();
+  QTest::keyClick(dw.page().results, Qt::Key_Return);
+  EXPECT_EQ(dw.createdUrls().size(), 4);
   EXPECT_TRUE(QTest::qWaitFor([&] { return fake.paths().contains("/json/url/h4"); }, 5000));
   EXPECT_EQ(fake.paths().filter("/json/url/").size(), 1);
   dw.stop();
