@@ -181,7 +181,7 @@ DirectoryResult runSearch(DirectoryClient &client, const QString &name, int offs
 DirectoryClient::Options fakeOptions(const FakeDirectory &fake) {
   DirectoryClient::Options o;
   o.baseUrl = fake.base();
-  o.timeoutMs = 1500;
+  o.timeoutMs = 2000;  // the slow answer comes after 3 s
   return o;
 }
 

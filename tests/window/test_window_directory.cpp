@@ -22,7 +22,7 @@ struct DirectoryWindow : WindowHarness {
     writeLines("data/alllist.ini", {"Classic;http://classic.example/"});
     writeLines("data/favlist.ini", {"No favorites"});
     start();
-    page().timeoutMs = 1500;
+    page().timeoutMs = 2000;
     w().AdvGlassButton7Click();  // the settings pages
     w().panel6->setCurrentWidget(page().page);
   }
