@@ -512,6 +512,7 @@ void TZUNO_VORTAK::buildSettingsPages() {
     AdvSmoothButton29 = smooth(p, "AdvSmoothButton29", QStringLiteral("OPEN TUTORIAL"), QRect(206, 200, 190, 32));
   }
   panel6->addTab(AdvSmoothTabPage1, QStringLiteral("ABOUT"));
+  buildDirectoryPage();  // DIRECTORY
   panel6->setCurrentIndex(0);
 }
 

@@ -73,6 +73,7 @@ void TZUNO_VORTAK::FormCreate() {
       tellUser(ProgramSettings::fileName() + QStringLiteral(" could not be read (") + why +
                QStringLiteral("). The default settings are used and the file is kept as it is."));
   }
+  directoryLoadSettings();
 
   // 6. Version label.
   Label20->setText(QStringLiteral("ZUNO v") + GetAppVersion());

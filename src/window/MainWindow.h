@@ -32,6 +32,7 @@
 //   WebSearch.cpp  SEARCH, OPEN RECORD FOLDER, OPEN SITE, OPEN TUTORIAL
 //   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
 //   Desktop.cpp    keyboard, tab order, accessible names, the command line's station
+//   Directory.cpp  the DIRECTORY page: station directory search, play, add
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
@@ -72,6 +73,7 @@
 
 class QMouseEvent;
 class QUrl;
+class DirectoryPage;  // window/DirectoryPage.h
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -469,6 +471,20 @@ class TZUNO_VORTAK : public QWidget {
   // when a row holds it, else as a new row "name;url" at the end of the radio
   // list. False for an empty URL.
   bool playStartupStation(const QString &name, const QString &url);
+
+  // ---- Station directory: the DIRECTORY page (Directory.cpp) ----------------
+  // Its controls, the directory client and the last search's results (kept
+  // in memory); a child of the window. Nothing is asked of the directory
+  // before the user searches.
+  DirectoryPage *directoryPage = nullptr;
+  void buildDirectoryPage();        // the page, as a tab of the settings pages
+  void directoryLoadSettings();     // the page's settings from kestrova.ini
+  void directorySearch();           // SEARCH, or Enter in a search field
+  void directoryMore();             // MORE: the next page of the same search
+  void directoryPlay();             // PLAY, or a double click on a result
+  void directoryAddToRadioList();   // ADD TO RADIO LIST
+  void directoryAddToFavorites();   // ADD TO FAVORITES on the page
+  void directoryClicksToggled();    // the click counter check box
 
   // ---- Window behaviour -----------------------------------------------------
   void VrLabel2MouseDown(QMouseEvent *);

@@ -5,7 +5,8 @@ Run by scripts/screenshots:  shoot.py PROGRAM WORKDIR STATION_SCRIPT OUTDIR
 
 The program plays the shipped radio list's first entries (pointed at a local
 test station) with a title showing, and each face is grabbed from the
-screen: the full window, each settings page, the compact bar.
+screen: the full window, each settings page (the DIRECTORY page after a
+search of the tests' fake directory), the compact bar.
 """
 import os
 import shutil
@@ -46,6 +47,10 @@ def main():
             f.write("\r\n".join(rows) + "\r\n")
         shutil.copytree(os.path.join(repo, "data", "zuno list"), os.path.join(drive.APP_DIR, "data", "zuno list"))
 
+        # The DIRECTORY page searches the fake directory of the tests.
+        directory = subprocess.Popen([sys.executable, os.path.join(repo, "tests", "directory", "fake_directory.py"),
+                                      "--stream", urls[0]], stdout=subprocess.PIPE, text=True)
+        os.environ["KESTROVA_DIRECTORY_URL"] = "http://127.0.0.1:%s" % directory.stdout.readline().split()[1]
         p = drive.Program()
         try:
             p.click(rows[0].split(";")[0], double=True)
@@ -59,6 +64,15 @@ def main():
                 p.click(page, role=pyatspi.ROLE_PAGE_TAB)
                 time.sleep(0.5)
                 grab(window, os.path.join(out, "settings-" + page.split()[0].lower() + ".png"))
+            p.click("DIRECTORY", role=pyatspi.ROLE_PAGE_TAB)
+            p.click("Directory name")
+            drive.type_text("jazz")
+            drive.key("Return")
+            drive.require(drive.wait_for(lambda: (p.find("Directory results").childCount or 0) > 10, 20),
+                          "the directory search answers")
+            p.click("Directory results")
+            time.sleep(0.5)
+            grab(window, os.path.join(out, "directory.png"))
             p.click("Settings")
             p.click("Compact bar")
             time.sleep(1)
@@ -68,6 +82,8 @@ def main():
             p.close()
         finally:
             p.kill()
+            directory.kill()
+            directory.wait()
     finally:
         subprocess.run([drive.STATION, "stop", "--dir", drive.STATION_DIR], capture_output=True)
     return 1 if drive.failures else 0
