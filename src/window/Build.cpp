@@ -8,6 +8,7 @@
 
 #include "titles/SearchUrl.h"
 #include "ui/AccessibleLabel.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
@@ -512,6 +513,10 @@ void TZUNO_VORTAK::buildSettingsPages() {
     AdvSmoothButton29 = smooth(p, "AdvSmoothButton29", QStringLiteral("OPEN TUTORIAL"), QRect(206, 200, 190, 32));
   }
   panel6->addTab(AdvSmoothTabPage1, QStringLiteral("ABOUT"));
+
+  // DESKTOP
+  desktopComforts = new DesktopComforts(this);
+  panel6->addTab(desktopComforts->page(), QStringLiteral("DESKTOP"));
   panel6->setCurrentIndex(0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "storage/Placeholders.h"
 #include "storage/TextFile.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -72,6 +73,7 @@ void TZUNO_VORTAK::FormCreate() {
     if (!programSettings.load(AppDir + ProgramSettings::fileName(), &why))
       tellUser(ProgramSettings::fileName() + QStringLiteral(" could not be read (") + why +
                QStringLiteral("). The default settings are used and the file is kept as it is."));
+    desktopComforts->settingsLoaded();
   }
 
   // 6. Version label.

@@ -32,6 +32,7 @@
 //   WebSearch.cpp  SEARCH, OPEN RECORD FOLDER, OPEN SITE, OPEN TUTORIAL
 //   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
 //   Desktop.cpp    keyboard, tab order, accessible names, the command line's station
+//   DesktopComforts.cpp  the DESKTOP page: UTF-8 titles, notifications, tray icon
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
@@ -234,6 +235,8 @@ class TZUNO_VORTAK : public QWidget {
   Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
   ProgramSettings programSettings;  // kestrova.ini: settings zuno.ini has no row for
+  // The DESKTOP settings page, title notifications, the tray icon (window/DesktopComforts.h).
+  class DesktopComforts *desktopComforts = nullptr;
   Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported
   Rows LMDListBox9{QChar('\t')};  // lines of the CUE sheet being written
   CaseFoldEdit Edit1, Edit2, CurvyEdit2;
