@@ -99,6 +99,12 @@ void TZUNO_VORTAK::FormCreate() {
     ShowAudioError(QStringLiteral("Can't initialize device"));
     return;
   }
+  // Without a sound device the program plays silently; the title line says
+  // so until the first station plays.
+  if (audioApi().NoSoundDevice()) {
+    VrScrollText1->setLines({QStringLiteral("No sound device: playing silently")});
+    Label58->setText(QStringLiteral("No sound device: playing silently"));
+  }
 
   // 11. Plug-ins, results ignored.
   for (const char16_t *plugin : {u"basswma.dll", u"bassenc.dll", u"bass_aac.dll", u"bassopus.dll"})

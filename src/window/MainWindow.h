@@ -268,6 +268,11 @@ class TZUNO_VORTAK : public QWidget {
   // ---- Stream opening and transport --------------------------------------
   void OpenStation(const QByteArray &url);
   void DownloadEnded();
+  // Why the last opening failed or the station dropped, in plain words
+  // ("Connection refused", "HTTP 404 Not Found", "Connection lost"); empty
+  // once a station plays. The title line shows it, MPRIS names it.
+  QString StationFailure;
+  void showStationFailure(const QString &reason);
   void LMDSpeedButton1Click();   // Play
   void LMDSpeedButton2Click();   // stop/play toggle
   void LMDSpeedButton10Click();  // previous station
