@@ -7,6 +7,7 @@
 #include "storage/CodePage.h"
 #include "storage/Placeholders.h"
 #include "titles/TitleText.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -87,6 +88,9 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + title;
   VrScrollText2->setLines({compact});
   Label59->setText(compact);
+
+  // The desktop: the tray's tool tip, a notification.
+  desktopComforts->titleShown(VrLabel1->text(), title);
 
   // 11.-13. Mode label, alignment, repaint.
   Label1->setText(TextMode);
