@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -315,6 +316,16 @@ TEST(Desktop, SecondStartHandsItsStationToTheRunningCopy) {
   meta = g.waitFor("Metadata", "Station B");
   EXPECT_TRUE(meta.contains("'xesam:album': <'Station B'>")) << meta.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
+
+  // A station that refuses: while nothing plays, MPRIS names the reason.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/stream").arg(closed.serverPort());
+  closed.close();
+  EXPECT_EQ(secondStart({"--appdir", app, refused}), 0);
+  meta = g.waitFor("Metadata", "Connection refused");
+  EXPECT_TRUE(meta.contains("'xesam:title': <'Connection refused'>")) << meta.toStdString();
+  EXPECT_EQ(g.player("PlaybackStatus"), "(<'Stopped'>,)");
 
   // Another folder is another instance: it keeps running.
   QProcess independent;
