@@ -136,7 +136,15 @@ QString Mpris::playbackStatus() const {
 
 QVariantMap Mpris::metadata() const {
   QVariantMap m;
-  if (w_->PlayStream == 0) return m;
+  if (w_->PlayStream == 0) {
+    // Nothing plays: the title says why, when a station failed.
+    if (!w_->StationFailure.isEmpty()) {
+      m.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+      m.insert(QStringLiteral("xesam:title"), w_->StationFailure);
+    }
+    return m;
+  }
   const QString shown = w_->Label58->text();
   const QString station = w_->VrLabel1->text();
   // Each new title (or station) is a new track for the desktop.

@@ -10,7 +10,8 @@
 //                   the stop/play toggle, else "Playing"
 //   Metadata        xesam:title / xesam:artist from the track title split at
 //                   its first " - ", xesam:album the station name,
-//                   mpris:trackid a new path for each title
+//                   mpris:trackid a new path for each title; with no stream
+//                   open after a failure, xesam:title is the reason
 //   Volume          the volume wheel, 0.0 .. 1.0 (wheel 10 .. 110)
 #include <QObject>
 #include <QVariantMap>

@@ -12,6 +12,7 @@
 #include "app/Mpris.h"
 #include "app/ProgramOptions.h"
 #include "app/ShutdownSignals.h"
+#include "app/SingleInstance.h"
 #include "app/StartupStation.h"
 #include "audio/engine/RealAudioEngine.h"
 #include "window/MainWindow.h"
@@ -79,6 +80,11 @@ int main(int argc, char **argv) {
   if (!options.appDir.isEmpty()) setApplicationFolderOverride(options.appDir);
   else chooseApplicationFolder();
 
+  // One running program per application folder: a second start hands its
+  // station (or just the wish to be seen) to the running one and ends.
+  const QString station = options.station.isEmpty() ? QString() : SingleInstance::handedArgument(options.station);
+  if (SingleInstance::handToRunning(applicationFolder(), station)) return 0;
+
   RealAudioEngine engine;
   setAudioApi(&engine);
 
@@ -95,17 +101,25 @@ int main(int argc, char **argv) {
       Mpris mpris(&window);
       mpris.registerOnSessionBus();  // without a session bus the program simply goes on
       window.show();
-      if (!options.station.isEmpty()) {
-        QTimer::singleShot(0, &window, [&window, arg = options.station] {
-          const StartupStation s = resolveStartupStation(arg);
-          if (s.url.isEmpty()) {
-            print(stderr, QStringLiteral("kestrova: %1").arg(s.error));
-            window.AdvSmoothMessageDialog1.show(s.error);
-            return;
-          }
-          window.playStartupStation(s.name, s.url);
-        });
-      }
+      // A station from the command line, this start's or a later one's.
+      auto play = [&window](const QString &arg) {
+        const StartupStation s = resolveStartupStation(arg);
+        if (s.url.isEmpty()) {
+          print(stderr, QStringLiteral("kestrova: %1").arg(s.error));
+          window.AdvSmoothMessageDialog1.show(s.error);
+          return;
+        }
+        window.playStartupStation(s.name, s.url);
+      };
+      auto raise = [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+      };
+      SingleInstance instance(play, raise);
+      instance.claim(applicationFolder());  // taken meanwhile by another start: this one goes on alone
+      if (!station.isEmpty()) QTimer::singleShot(0, &window, [play, station] { play(station); });
       rc = app.exec();
       // A list or the settings that could not be saved (told on standard
       // error) makes the exit status report a failure.

@@ -121,7 +121,21 @@ class AudioApi {
   // Not part of the original boundary: the folder encoders run in (the
   // application folder), so relative output paths land under it.
   virtual void SetEncoderFolder(const std::string &utf8Path) = 0;
+  // Not part of the original boundary: why the last call on this thread
+  // failed, in plain words for the user ("connection refused", "host not
+  // found", "HTTP 404 Not Found", "not an audio stream", ...), as detailed as
+  // the implementation knows; empty after a success. The default gives the
+  // words for the error code (audioErrorText).
+  virtual std::string ErrorGetText();
+  // Not part of the original boundary: true after a successful Init that
+  // found no sound device and plays on a silent real-time output instead
+  // (false when the silent output was asked for).
+  virtual bool NoSoundDevice() { return false; }
 };
+
+// Plain words for an error code: "timed out", "unsupported stream kind",
+// "no sound device", ...; empty for BASS_OK.
+std::string audioErrorText(int code);
 
 // The implementation in use. The program installs the real engine at start;
 // window tests install the test double. Not owned.
@@ -147,6 +161,7 @@ inline BOOL BASS_ChannelSetAttribute(DWORD h, DWORD attrib, float value) { retur
 inline BOOL BASS_ChannelPlay(DWORD h, BOOL restart) { return audioApi().ChannelPlay(h, restart); }
 inline DWORD BASS_ChannelGetLevel(DWORD h) { return audioApi().ChannelGetLevel(h); }
 inline int BASS_ErrorGetCode() { return audioApi().ErrorGetCode(); }
+inline std::string BASS_ErrorGetText() { return audioApi().ErrorGetText(); }
 inline HENCODE BASS_Encode_Start(DWORD h, const void *cmd, DWORD flags, ENCODEPROC *proc, void *user) {
   return audioApi().EncodeStart(h, cmd, flags, proc, user);
 }

@@ -1,6 +1,5 @@
 #include "recording/CueSheet.h"
 
-#include "storage/CodePage.h"
 #include "storage/TextFile.h"
 
 QString cueIndexTime(qint64 totalSeconds) {
@@ -39,9 +38,7 @@ QStringList cueSheetStart(const QString &baseName, const std::vector<RecordForma
 }
 
 QByteArray cueBytes(const QStringList &lines) {
-  QByteArray bytes;
-  for (const QString &l : lines) bytes += codepage::fromUnicode(l) + "\r\n";
-  return bytes;
+  return textfile::encode(lines);
 }
 
 bool writeCueFile(const QString &path, const QStringList &lines) {

@@ -27,8 +27,9 @@ QString cueText(const QString &text);
 QStringList cueSheetStart(const QString &baseName, const std::vector<RecordFormat> &formats,
                           const QString &firstTitle);
 
-// The sheet's bytes: every line in the 8-bit code page followed by CR LF, no
-// byte-order mark.
+// The sheet's bytes, written like the list files: a UTF-8 byte-order mark,
+// then every line in UTF-8 followed by CR LF, so every title keeps its
+// characters.
 QByteArray cueBytes(const QStringList &lines);
 
 // Writes the whole sheet to `path`, replacing the old one as the list files

@@ -21,6 +21,19 @@ SplitTag splitStreamTag(const QString &tagText, bool wma);
 // and anything else: unchanged. Mode names are compared exactly.
 QString DecodeTitleText(const QString &raw, const QString &mode);
 
+// True when `bytes` are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF, no cut-off sequence) and hold at least one byte
+// above 0x7F: text that is almost surely UTF-8 and not 8-bit text. Plain
+// ASCII, a single 8-bit letter or an invalid sequence anywhere give false.
+bool isNonAsciiUtf8(const QByteArray &bytes);
+
+// The reading for a station without a text mode while UTF-8 detection is on:
+// the raw title (8-bit code-page text) turned back into the bytes the server
+// sent and decoded as UTF-8 when isNonAsciiUtf8() holds for them, else the
+// raw title unchanged (the 8-bit reading). A UTF-8 byte-order mark counts as
+// UTF-8 and comes out as U+FEFF, which the clean-up drops.
+QString DetectTitleText(const QString &raw);
+
 // The fixed clean-up: removals and replacements (case-insensitive, left to
 // right, one pass each), then the trim of codes <= 32 at both ends, then the
 // removal of every code below 20 anywhere.

@@ -8,6 +8,7 @@
 
 #include "titles/SearchUrl.h"
 #include "ui/AccessibleLabel.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
@@ -513,6 +514,10 @@ void TZUNO_VORTAK::buildSettingsPages() {
   }
   panel6->addTab(AdvSmoothTabPage1, QStringLiteral("ABOUT"));
   buildDirectoryPage();  // DIRECTORY
+
+  // DESKTOP
+  desktopComforts = new DesktopComforts(this);
+  panel6->addTab(desktopComforts->page(), QStringLiteral("DESKTOP"));
   panel6->setCurrentIndex(0);
 }
 

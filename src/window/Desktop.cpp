@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "storage/Placeholders.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -91,12 +92,7 @@ void TZUNO_VORTAK::buildDesktopAccess() {
 
   auto *find = new QShortcut(QKeySequence::Find, this);
   find->setContext(Qt::WindowShortcut);
-  connect(find, &QShortcut::activated, this, [this] {
-    if (CurvyEdit1->isVisible()) {
-      CurvyEdit1->setFocus(Qt::ShortcutFocusReason);
-      CurvyEdit1->selectAll();
-    }
-  });
+  connect(find, &QShortcut::activated, this, [this] { desktopComforts->find(); });
 
   // Names for controls that show a symbol, a picture or changing text.
   // Buttons drawn with a symbol already carry a tool tip; it names them.

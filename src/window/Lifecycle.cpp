@@ -8,6 +8,7 @@
 
 #include "storage/Placeholders.h"
 #include "storage/TextFile.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -72,6 +73,7 @@ void TZUNO_VORTAK::FormCreate() {
     if (!programSettings.load(AppDir + ProgramSettings::fileName(), &why))
       tellUser(ProgramSettings::fileName() + QStringLiteral(" could not be read (") + why +
                QStringLiteral("). The default settings are used and the file is kept as it is."));
+    desktopComforts->settingsLoaded();
   }
   directoryLoadSettings();
 
@@ -97,6 +99,12 @@ void TZUNO_VORTAK::FormCreate() {
   if (!BASS_Init(-1, 44100, 0, reinterpret_cast<void *>(winId()))) {
     ShowAudioError(QStringLiteral("Can't initialize device"));
     return;
+  }
+  // Without a sound device the program plays silently; the title line says
+  // so until the first station plays.
+  if (audioApi().NoSoundDevice()) {
+    VrScrollText1->setLines({QStringLiteral("No sound device: playing silently")});
+    Label58->setText(QStringLiteral("No sound device: playing silently"));
   }
 
   // 11. Plug-ins, results ignored.

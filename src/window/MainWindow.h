@@ -33,6 +33,7 @@
 //   Behaviour.cpp  dragging, compact bar and full window, close, scrolling title
 //   Desktop.cpp    keyboard, tab order, accessible names, the command line's station
 //   Directory.cpp  the DIRECTORY page: station directory search, play, add
+//   DesktopComforts.cpp  the DESKTOP page: UTF-8 titles, notifications, tray icon
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
@@ -236,6 +237,8 @@ class TZUNO_VORTAK : public QWidget {
   Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
   ProgramSettings programSettings;  // kestrova.ini: settings zuno.ini has no row for
+  // The DESKTOP settings page, title notifications, the tray icon (window/DesktopComforts.h).
+  class DesktopComforts *desktopComforts = nullptr;
   Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported
   Rows LMDListBox9{QChar('\t')};  // lines of the CUE sheet being written
   CaseFoldEdit Edit1, Edit2, CurvyEdit2;
@@ -267,6 +270,11 @@ class TZUNO_VORTAK : public QWidget {
   // ---- Stream opening and transport --------------------------------------
   void OpenStation(const QByteArray &url);
   void DownloadEnded();
+  // Why the last opening failed or the station dropped, in plain words
+  // ("Connection refused", "HTTP 404 Not Found", "Connection lost"); empty
+  // once a station plays. The title line shows it, MPRIS names it.
+  QString StationFailure;
+  void showStationFailure(const QString &reason);
   void LMDSpeedButton1Click();   // Play
   void LMDSpeedButton2Click();   // stop/play toggle
   void LMDSpeedButton10Click();  // previous station

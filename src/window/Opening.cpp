@@ -50,6 +50,7 @@ void IgnoreDownload(const void *, DWORD, void *) {}
 struct Creation {
   std::atomic<bool> done{false};
   HSTREAM play = 0, rec = 0;
+  std::string why;  // the engine's words when the audible connection failed
 };
 
 // Runs the window's event loop until pred() holds, looking every few ms.
@@ -119,6 +120,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   auto creation = std::make_shared<Creation>();
   std::thread([creation, url] {
     creation->play = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
+    if (creation->play == 0) creation->why = BASS_ErrorGetText();  // the error is this thread's
     // When the audible connection failed the opening fails anyway: a second
     // attempt would only hold the window for another network time-out.
     if (creation->play != 0)
@@ -136,11 +138,14 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   RecStream = creation->rec;
   OpenedStationUrl = codepage::toUnicode(url);
 
-  // 6. Failure.
+  // 6. Failure: the title line says why.
   if (PlayStream == 0) {
     notPlaying(this);
+    showStationFailure(creation->why.empty() ? QStringLiteral("the station could not be opened")
+                                             : QString::fromStdString(creation->why));
     return;
   }
+  StationFailure.clear();
 
   // 7. Let the window breathe.
   processEvents();
@@ -230,4 +235,16 @@ void TZUNO_VORTAK::DownloadEnded() {
   ResumePlayback = VrLed11->isLit() ? QStringLiteral("on") : QStringLiteral("off");
   darkenActivity(this);
   Timer5->setEnabled(true);
+  showStationFailure(QStringLiteral("connection lost"));
+}
+
+void TZUNO_VORTAK::showStationFailure(const QString &reason) {
+  QString text = reason.trimmed();
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  StationFailure = text;
+  VrScrollText1->setLines({text});
+  Label58->setText(text);
+  const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + text;
+  VrScrollText2->setLines({compact});
+  Label59->setText(compact);
 }

@@ -7,6 +7,7 @@
 #include "storage/CodePage.h"
 #include "storage/Placeholders.h"
 #include "titles/TitleText.h"
+#include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -43,13 +44,16 @@ QString TZUNO_VORTAK::playingStationMode() {
 }
 
 // Decodes a raw title in the playing station's text mode, which it also
-// copies into TextMode; without a playing list the raw title stays as it is.
+// copies into TextMode. A station without a mode (an empty field, or no
+// playing list) gets the UTF-8 reading when its title is UTF-8, unless the
+// detection is switched off; every other mode decodes as it says.
 static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
-  if (!w->playingStationList()) return raw;
+  const bool detect = w->programSettings.flag(programsettings::kDetectUtf8Titles, true);
+  if (!w->playingStationList()) return detect ? DetectTitleText(raw) : raw;
   const QString mode = w->playingStationMode();
-  const QString decoded = DecodeTitleText(raw, mode);
   w->TextMode = mode;
-  return decoded;
+  if (mode.isEmpty() && detect) return DetectTitleText(raw);
+  return DecodeTitleText(raw, mode);
 }
 
 void TZUNO_VORTAK::PlayTitleChanged() {
@@ -84,6 +88,9 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + title;
   VrScrollText2->setLines({compact});
   Label59->setText(compact);
+
+  // The desktop: the tray's tool tip, a notification.
+  desktopComforts->titleShown(VrLabel1->text(), title);
 
   // 11.-13. Mode label, alignment, repaint.
   Label1->setText(TextMode);

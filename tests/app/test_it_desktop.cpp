@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -252,4 +253,93 @@ TEST(Desktop, InstalledProgramKeepsItsFilesInTheUsersDataFolder) {
   EXPECT_TRUE(QDir(folder + "data/zuno list").exists());
   EXPECT_FALSE(QFile::exists(prefix + "/bin/zuno.ini"));
   EXPECT_FALSE(QFile::exists(prefix + "/bin/data"));
+}
+
+// One running copy per application folder: later starts on the same folder
+// hand their station or playlist to it over the session bus and end with 0;
+// a start without a station only raises it; another --appdir runs on its own.
+TEST(Desktop, SecondStartHandsItsStationToTheRunningCopy) {
+  KESTROVA_REQUIRE_STATION();
+  std::string why;
+  if (!toolsPresent(&why)) GTEST_SKIP() << why;
+  LocalStation::Options o;
+  o.mounts = {"a.mp3", "b.mp3"};
+  o.titles = {"Alpha Band - First Song"};
+  LocalStation station(o);
+  ASSERT_TRUE(station.ok()) << station.error();
+  PrivateBus bus;
+  ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon gave no address";
+
+  QTemporaryDir dir, other;
+  const QString app = dir.path() + "/";
+  QDir().mkpath(app + "data");
+  const QString urlA = QString::fromStdString(station.url("a.mp3"));
+  const QString urlB = QString::fromStdString(station.url("b.mp3"));
+  ASSERT_TRUE(textfile::writeLines(app + "data/alllist.ini", {"Station A;" + urlA}));
+  // A playlist beside the second start, named relative to its working folder.
+  ASSERT_TRUE(textfile::writeLines(other.path() + "/b.pls",
+                                   {"[playlist]", "File1=" + urlB, "Title1=Station B", "NumberOfEntries=1"}));
+
+  QProcessEnvironment env = programEnv();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+  const QString exe = buildDir() + "/kestrova";
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  first.start(exe, {"--appdir", app});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  const Gdbus g{bus.address};
+  EXPECT_EQ(g.waitFor("PlaybackStatus", "'Stopped'"), "(<'Stopped'>,)");
+
+  auto secondStart = [&](const QStringList &args, const QString &workDir = QString()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    p.start(exe, args);
+    if (!p.waitForFinished(20000)) {
+      p.kill();
+      p.waitForFinished(3000);
+      return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  };
+
+  // A station address: the running copy plays it.
+  EXPECT_EQ(secondStart({"--appdir", app, urlA}), 0);
+  QString meta = g.waitFor("Metadata", "Station A");
+  EXPECT_TRUE(meta.contains("'xesam:album': <'Station A'>")) << meta.toStdString();
+  EXPECT_EQ(g.waitFor("PlaybackStatus", "'Playing'"), "(<'Playing'>,)");
+  // No station: only raised.
+  EXPECT_EQ(secondStart({"--appdir", app}), 0);
+  // A playlist file, as a file manager hands it over (a relative path here).
+  EXPECT_EQ(secondStart({"--appdir", app, "b.pls"}, other.path()), 0);
+  meta = g.waitFor("Metadata", "Station B");
+  EXPECT_TRUE(meta.contains("'xesam:album': <'Station B'>")) << meta.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  // A station that refuses: while nothing plays, MPRIS names the reason.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/stream").arg(closed.serverPort());
+  closed.close();
+  EXPECT_EQ(secondStart({"--appdir", app, refused}), 0);
+  meta = g.waitFor("Metadata", "Connection refused");
+  EXPECT_TRUE(meta.contains("'xesam:title': <'Connection refused'>")) << meta.toStdString();
+  EXPECT_EQ(g.player("PlaybackStatus"), "(<'Stopped'>,)");
+
+  // Another folder is another instance: it keeps running.
+  QProcess independent;
+  independent.setProcessEnvironment(env);
+  independent.start(exe, {"--appdir", other.path() + "/"});
+  ASSERT_TRUE(independent.waitForStarted(5000));
+  EXPECT_FALSE(independent.waitForFinished(3000));
+  EXPECT_EQ(independent.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(independent.processId()), SIGTERM);
+  EXPECT_TRUE(independent.waitForFinished(15000));
+
+  g.call({"org.mpris.MediaPlayer2.Quit"});
+  ASSERT_TRUE(first.waitForFinished(20000));
+  EXPECT_EQ(first.exitCode(), 0);
+  const QStringList rows = textfile::readLines(app + "data/alllist.ini").value_or(QStringList());
+  EXPECT_TRUE(rows.contains("Station B;" + urlB)) << rows.join('|').toStdString();
 }

@@ -17,6 +17,7 @@
 #include "recording/TrackRecordings.h"
 #include "recording/WaitingList.h"
 #include "storage/CodePage.h"
+#include "storage/TextFile.h"
 
 namespace {
 QByteArray readAll(const QString &path) {
@@ -65,22 +66,26 @@ TEST(CueSheet, TitlesThatWouldBreakTheSheetStayOnOneQuotedLine) {
   for (const Case &c : cases) EXPECT_EQ(cueTrackEntry(2, QString::fromUtf8(c.title), "000:00:00")[1], c.line) << c.title;
 }
 
-TEST(CueSheet, FileIsEightBitCrLfWithoutMarkAndReplacedWhole) {
-  codepage::setCurrentForTests(codepage::Page::Windows1251);
+TEST(CueSheet, FileIsUtf8WithMarkCrLfAndReplacedWhole) {
+  // Written like the list files, whatever the 8-bit code page: no title
+  // loses a character to '?'.
+  codepage::setCurrentForTests(codepage::Page::Windows1252);
   QTemporaryDir dir;
   const QString path = dir.filePath("sheet.cue");
-  const QStringList lines = cueSheetStart("base", {RecordFormat::Flac}, QString::fromUtf8("Кино - Группа крови"));
+  const QString title = QString::fromUtf8("Кино - Группа крови · Björk – Jóga 🎵");
+  const QStringList lines = cueSheetStart("base", {RecordFormat::Flac}, title);
   ASSERT_TRUE(writeCueFile(path, lines));
   const QByteArray bytes = readAll(path);
-  EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
-  EXPECT_TRUE(bytes.startsWith("PERFORMER \"ZUNO RIP\"\r\nTITLE \"ZUNO RIP\"\r\nFILE \"base.flac\" WAVE\r\n"));
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFPERFORMER \"ZUNO RIP\"\r\nTITLE \"ZUNO RIP\"\r\nFILE \"base.flac\" WAVE\r\n"));
   EXPECT_TRUE(bytes.endsWith("    INDEX 01 000:00:00\r\n"));
-  EXPECT_TRUE(bytes.contains(codepage::fromUnicode(QString::fromUtf8("Кино - Группа крови"), codepage::Page::Windows1251)));
+  EXPECT_TRUE(bytes.contains("    TITLE \"" + title.toUtf8() + "\"\r\n"));
+  EXPECT_FALSE(bytes.contains('?'));
   EXPECT_EQ(bytes, cueBytes(lines));
+  EXPECT_EQ(textfile::readLines(path).value_or(QStringList()), lines);
 
   // Rewritten whole: a shorter sheet leaves nothing of the longer one.
   ASSERT_TRUE(writeCueFile(path, {"PERFORMER \"ZUNO RIP\""}));
-  EXPECT_EQ(readAll(path), QByteArray("PERFORMER \"ZUNO RIP\"\r\n"));
+  EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBFPERFORMER \"ZUNO RIP\"\r\n"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.cue"}) << "no temporary file left";
 
   // A folder that does not exist: false, nothing created.

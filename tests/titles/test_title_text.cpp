@@ -233,3 +233,53 @@ TEST_F(TitleText, StreamTitleValueIsTheTitleBeforeTheCleanUp) {
                           .raw;
   EXPECT_EQ(StreamTitleValue(DecodeTitleText(raw, "utf8")), u("Кино - Группа крови"));
 }
+
+// A station without a text mode: its title is read as UTF-8 only when the
+// bytes are well-formed UTF-8 with something beyond ASCII, else as 8-bit text.
+TEST_F(TitleText, Utf8DetectionTable) {
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool utf8;                  // isNonAsciiUtf8
+    const char *shown1251;      // the title shown (after the clean-up), code page Windows-1251
+  };
+  const Case cases[] = {
+      {"UTF-8 Cyrillic", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0", true,
+       "Кино - Группа"},
+      {"Windows-1251 Cyrillic", "\xCA\xE8\xED\xEE - \xC3\xF0\xF3\xEF\xEF\xE0", false, "Кино - Группа"},
+      {"Latin-1 accents", "Caf\xE9 - D\xE9j\xE0 vu", false, "Cafй - Dйjа vu"},
+      {"UTF-8 accents", "Caf\xC3\xA9 - D\xC3\xA9j\xC3\xA0 vu", true, "Café - Déjà vu"},
+      {"mixed UTF-8 and 8-bit", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xC3\xF0", false, "РљРёРЅРѕ - Гр"},
+      {"ASCII", "Artist - Title", false, "Artist - Title"},
+      {"empty", "", false, ""},
+      {"cut-off sequence at the end", "Abc \xD0", false, "Abc Р"},
+      {"overlong slash", "A\xC0\xAF" "B", false, "AАЇB"},
+      {"encoded surrogate", "A\xED\xA0\x80" "B", false, "Aн\u00A0ЂB"},
+      {"above U+10FFFF", "A\xF4\x90\x80\x80" "B", false, "AфђЂЂB"},
+      {"lone continuation byte", "A\x80" "B", false, "AЂB"},
+      {"four-byte emoji", "Song \xF0\x9F\x8E\xB5", true, "Song \U0001F3B5"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF\xD0\xAF - X", true, "Я - X"},
+      {"byte-order mark alone", "\xEF\xBB\xBF" "Abc", true, "Abc"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isNonAsciiUtf8(c.bytes), c.utf8);
+    const QString raw = codepage::toUnicode(c.bytes);
+    EXPECT_EQ(CleanTitleText(DetectTitleText(raw)), u(c.shown1251));
+    // Detection never changes what an 8-bit reading would give otherwise.
+    if (!c.utf8) EXPECT_EQ(DetectTitleText(raw), raw);
+  }
+  // Whole tags, with the quotes and the StreamUrl part around the title.
+  EXPECT_EQ(CleanTitleText(DetectTitleText(splitStreamTag(codepage::toUnicode(
+                QByteArray("StreamTitle='\xD0\x90\xD1\x80\xD0\xB8\xD1\x8F - \xD0\xA8\xD1\x82\xD0\xB8\xD0\xBB\xD1\x8C';StreamUrl='';")),
+                false).raw)),
+            u("Ария - Штиль"));
+}
+
+TEST_F(TitleText, Utf8DetectionOnWindows1252) {
+  codepage::setCurrentForTests(Page::Windows1252);
+  EXPECT_EQ(DetectTitleText(codepage::toUnicode(QByteArray("Bj\xC3\xB6rk"))), u("Björk"));
+  EXPECT_EQ(DetectTitleText(codepage::toUnicode(QByteArray("Bj\xF6rk"))), u("Björk"));
+  EXPECT_EQ(DetectTitleText(codepage::toUnicode(QByteArray("\x81\x8D\x8F\x90\x9D"))),
+            codepage::toUnicode(QByteArray("\x81\x8D\x8F\x90\x9D")));
+}

@@ -358,3 +358,37 @@ TEST(AllControls, PaintAtAnySizeAndWithOddText) {
   }
   EXPECT_EQ(countdown.text(), "100:00:00");
 }
+
+// The keyboard focus shows as a bright ring on both skinned buttons, and
+// only while the button has the focus.
+TEST(Buttons, FocusRingIsClearlyVisible) {
+  auto ringPixels = [](QWidget &w) {
+    const QImage img = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 150 && c.green() < 230 && c.blue() < 80) ++n;
+      }
+    return n;
+  };
+  QWidget window;
+  window.resize(200, 100);
+  auto *smooth = new SmoothButton(QStringLiteral("RECORD TRACK"), &window);
+  smooth->setGeometry(10, 10, 120, 30);
+  auto *glass = new GlassButton(GlassButton::Symbol::Play, &window);
+  glass->setGeometry(140, 10, 28, 28);
+  auto *other = new SmoothButton(QStringLiteral("OTHER"), &window);
+  other->setGeometry(10, 50, 120, 30);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  for (QWidget *b : {static_cast<QWidget *>(smooth), static_cast<QWidget *>(glass)}) {
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ringPixels(*b), 0);
+    b->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(b->hasFocus());
+    EXPECT_GT(ringPixels(*b), 2 * (b->width() + b->height()) / 2) << "a ring around the button";
+  }
+}

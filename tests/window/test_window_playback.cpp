@@ -8,6 +8,7 @@
 #include "WindowHarness.h"
 #include "recording/OutputNames.h"
 #include "storage/CodePage.h"
+#include "window/DesktopComforts.h"
 
 namespace {
 
@@ -344,6 +345,8 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   codepage::setCurrentForTests(codepage::Page::Windows1252);
   Playing h;
   TZUNO_VORTAK &w = h.w();
+  // With the UTF-8 detection off, titles read exactly as the text mode says.
+  w.desktopComforts->detectUtf8Box->setChecked(false);
   // The server sends UTF-8 bytes; read in the 8-bit code page they look garbled.
   h.audio.nextMeta = std::string("StreamTitle='") + "Кино - Группа крови" + "';";
   w.LMDSpeedButton1Click();
@@ -367,6 +370,65 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   pumpEvents();
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.alllist.field(0, 4), "UTF8");
+}
+
+// A station without a text mode shows UTF-8 titles right without CODE, and
+// still reads 8-bit titles in the code page; a stated mode is obeyed; the
+// setting turns the detection off and is kept in kestrova.ini.
+TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
+  codepage::setCurrentForTests(codepage::Page::Windows1251);
+  Playing h;
+  TZUNO_VORTAK &w = h.w();
+  EXPECT_TRUE(w.desktopComforts->detectUtf8Box->isChecked()) << "on by default";
+  const QString kino = QString::fromUtf8("Кино - Группа крови");
+  const std::string utf8 = std::string("StreamTitle='") + "Кино - Группа крови" + "';";
+  const std::string cp1251 = "StreamTitle='\xCA\xE8\xED\xEE - \xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8';";
+  h.audio.nextMeta = utf8;
+  w.LMDSpeedButton1Click();
+  EXPECT_EQ(w.Label58->text(), kino);
+  EXPECT_EQ(w.VrScrollText1->lines().value(0), kino);
+  EXPECT_EQ(w.Label59->text(), "(Radio One) " + kino);
+  EXPECT_EQ(w.TrackTitle, kino);
+  EXPECT_EQ(w.TrackTagTitle, kino);
+  EXPECT_EQ(w.TextMode, "");
+  EXPECT_EQ(w.alllist.text(0), "Radio: One;http://one") << "the entry is not changed";
+
+  struct Step {
+    const char *mode;  // field 4 of the station
+    bool detect;
+    std::string sent;
+    QString shown;
+  };
+  const QString garbled = QString::fromUtf8("РљРёРЅРѕ - Р“СЂСѓРїРїР° РєСЂРѕРІРё");
+  const Step steps[] = {
+      {"", true, cp1251, kino},         // 8-bit titles still read in the code page
+      {"original", true, utf8, garbled},
+      {"ansi", true, utf8, garbled},
+      {"utf8", true, utf8, kino},
+      {"UTF8", true, utf8, garbled},
+      {"", false, utf8, garbled},       // detection off: the 8-bit reading
+      {"", false, cp1251, kino},
+      {"", true, utf8, kino},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(std::string(s.mode) + (s.detect ? " detect" : " off") + " " + s.sent);
+    w.alllist.setField(0, 4, s.mode);
+    w.desktopComforts->detectUtf8Box->setChecked(s.detect);
+    h.audio.setMeta(h.play(), "StreamTitle='-';");
+    h.audio.setMeta(h.rec(), "StreamTitle='-';");
+    pumpEvents();
+    h.audio.setMeta(h.play(), s.sent);
+    h.audio.setMeta(h.rec(), s.sent);
+    pumpEvents();
+    EXPECT_EQ(w.Label58->text(), s.shown);
+    EXPECT_EQ(w.TrackTitle, s.shown);
+  }
+
+  w.desktopComforts->detectUtf8Box->setChecked(false);
+  h.stop();
+  EXPECT_TRUE(h.readLines("kestrova.ini").contains("detectUtf8Titles=0")) << h.readLines("kestrova.ini").join("|").toStdString();
+  h.start();
+  EXPECT_FALSE(h.w().desktopComforts->detectUtf8Box->isChecked());
 }
 
 TEST(TrackChange, HostileTitlesStayInsideTheRecordingFolder) {

@@ -384,7 +384,7 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
   ASSERT_TRUE(name.startsWith("Radio One/")) << name.toStdString();
   const QString base = name.section('/', 1);
   const QByteArray cue = h.readBytes("record stream/" + name + ".cue");
-  EXPECT_EQ(cue, "PERFORMER \"ZUNO RIP\"\r\nTITLE \"ZUNO RIP\"\r\nFILE \"" + base.toUtf8() +
+  EXPECT_EQ(cue, "\xEF\xBB\xBFPERFORMER \"ZUNO RIP\"\r\nTITLE \"ZUNO RIP\"\r\nFILE \"" + base.toUtf8() +
                      ".mp3\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Song 'A'\"\r\n    PERFORMER \"ZUNO RIP\"\r\n"
                      "    INDEX 01 000:00:00\r\n");
   EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.PlayStream) + " lame.exe --silent -b 256 -p --noreplaygain - \"record stream/" +

@@ -62,6 +62,43 @@ int mapCurlError(CURLcode rc) {
   }
 }
 
+// The plain words for a failed transfer.
+std::string curlFailureText(CURLcode rc, long httpCode) {
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+      return "connection refused";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "host not found";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "proxy not found";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "timed out";
+    case CURLE_HTTP_RETURNED_ERROR: {
+      static const std::pair<long, const char *> phrases[] = {
+          {400, "Bad Request"},  {401, "Unauthorized"},          {403, "Forbidden"},
+          {404, "Not Found"},    {410, "Gone"},                  {500, "Internal Server Error"},
+          {502, "Bad Gateway"},  {503, "Service Unavailable"},   {504, "Gateway Timeout"}};
+      std::string text = "HTTP " + std::to_string(httpCode);
+      for (const auto &[code, phrase] : phrases)
+        if (code == httpCode) text += std::string(" ") + phrase;
+      return text;
+    }
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "too many redirects";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return "not a valid address";
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return "connection closed by the server";
+    default:
+      break;
+  }
+  if (mapCurlError(rc) == BASS_ERROR_SSL) return "secure connection failed";
+  return curl_easy_strerror(rc);
+}
+
 }  // namespace
 
 HttpSource::HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd)
@@ -107,6 +144,7 @@ HttpSource::State HttpSource::waitReady() {
     lk.lock();
     state_ = State::Failed;
     error_ = BASS_ERROR_TIMEOUT;
+    errorText_ = "timed out";
   }
   return state_;
 }
@@ -114,6 +152,10 @@ HttpSource::State HttpSource::waitReady() {
 int HttpSource::errorCode() const {
   std::lock_guard lk(m_);
   return error_;
+}
+std::string HttpSource::errorText() const {
+  std::lock_guard lk(m_);
+  return errorText_;
 }
 std::string HttpSource::playlistBody() const {
   std::lock_guard lk(m_);
@@ -277,6 +319,7 @@ void HttpSource::run() {
 
   State end;
   int error = 0;
+  std::string why;
   if (isPlaylist_) {
     bool gotSome;
     {
@@ -285,24 +328,33 @@ void HttpSource::run() {
     }
     end = gotSome && (rc == CURLE_OK || rc == CURLE_WRITE_ERROR) ? State::Playlist : State::Failed;
     error = timedOut_ ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEOPEN;
+    why = timedOut_ ? "timed out" : "the playlist could not be read";
   } else if (splitter_) {
     end = State::Ended;  // the body streamed, whatever ended it
   } else {
     end = State::Failed;
     if (refused_)
-      error = BASS_ERROR_FILEFORM;
+      error = BASS_ERROR_FILEFORM, why = "not an audio stream";
     else if (timedOut_)
-      error = BASS_ERROR_TIMEOUT;
+      error = BASS_ERROR_TIMEOUT, why = "timed out";
     else if (rc == CURLE_OK)
-      error = BASS_ERROR_FILEFORM;  // an empty body
-    else
+      error = BASS_ERROR_FILEFORM, why = "no audio received";  // an empty body
+    else {
+      long httpCode = 0;
+      curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &httpCode);
       error = mapCurlError(rc);
+      why = curlFailureText(rc, httpCode);
+    }
   }
   curl_ = nullptr;
   curl_easy_cleanup(c);
   curl_slist_free_all(headers);
   curl_slist_free_all(aliases);
   if (end == State::Ended) ring_->finishWriting();
+  if (end == State::Failed) {
+    std::lock_guard lk(m_);
+    errorText_ = why;
+  }
   setState(end, error);
   if (end == State::Ended && !stop_ && onEnd_) onEnd_();
 }

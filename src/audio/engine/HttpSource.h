@@ -54,6 +54,9 @@ class HttpSource {
   void stop();
 
   int errorCode() const;            // BASS error code once Failed
+  // Why it failed, in plain words ("connection refused", "HTTP 404 Not
+  // Found", ...); empty until Failed.
+  std::string errorText() const;
   std::string playlistBody() const;  // once Playlist
   std::string effectiveUrl() const;
   int bitrateKbps() const;  // from icy-br / ice-audio-info, 0 when unknown
@@ -83,6 +86,7 @@ class HttpSource {
   std::condition_variable cv_;
   State state_ = State::Connecting;
   int error_ = 0;
+  std::string errorText_;
   std::string playlist_;
   std::string effectiveUrl_;
   std::string contentType_;

@@ -1,6 +1,7 @@
 #include "audio/engine/RealAudioEngine.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 
 namespace {
 thread_local int t_error = BASS_OK;
+// The detailed words for t_error when a call knew more than the code says.
+thread_local std::string t_errorText;
 constexpr size_t kProxyBufferBytes = 100;  // the program's proxy buffer: at most 99 characters
 }  // namespace
 
@@ -21,6 +24,7 @@ RealAudioEngine::~RealAudioEngine() { Free(); }
 
 BOOL RealAudioEngine::fail(int code) {
   t_error = code;
+  t_errorText.clear();
   return 0;
 }
 
@@ -43,7 +47,14 @@ BOOL RealAudioEngine::Init(int device, DWORD, DWORD, void *) {
   std::lock_guard lk(m_);
   if (output_) return fail(BASS_ERROR_ALREADY);
   output_ = engine::Output::open(device == 0);
+  const char *env = std::getenv("KESTROVA_AUDIO");
+  noDevice_ = output_->isNull() && device != 0 && !(env && std::strcmp(env, "null") == 0);
   return ok();
+}
+
+bool RealAudioEngine::NoSoundDevice() {
+  std::lock_guard lk(m_);
+  return output_ && noDevice_;
 }
 
 bool RealAudioEngine::nullOutput() const {
@@ -132,7 +143,9 @@ HSTREAM RealAudioEngine::StreamCreateURL(const char *url, DWORD offset, DWORD fl
   int error = 0;
   if (!channel->open(o, &error)) {
     channel->shutdown();
-    return fail(error ? error : BASS_ERROR_FILEOPEN);
+    fail(error ? error : BASS_ERROR_FILEOPEN);
+    t_errorText = channel->errorText();
+    return 0;
   }
   std::lock_guard lk(m_);
   if (!output_) {  // freed meanwhile
@@ -230,6 +243,11 @@ DWORD RealAudioEngine::ChannelGetLevel(DWORD handle) {
 }
 
 int RealAudioEngine::ErrorGetCode() { return t_error; }
+
+std::string RealAudioEngine::ErrorGetText() {
+  if (t_error == BASS_OK) return {};
+  return t_errorText.empty() ? audioErrorText(t_error) : t_errorText;
+}
 
 HENCODE RealAudioEngine::EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *, void *) {
   auto s = find(handle);

@@ -41,6 +41,8 @@ class RealAudioEngine : public AudioApi {
   BOOL ChannelPlay(DWORD handle, BOOL restart) override;
   DWORD ChannelGetLevel(DWORD handle) override;
   int ErrorGetCode() override;
+  std::string ErrorGetText() override;
+  bool NoSoundDevice() override;
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
   DWORD EncodeIsActive(HENCODE handle) override;
@@ -50,6 +52,7 @@ class RealAudioEngine : public AudioApi {
   bool nullOutput() const;
 
  private:
+  bool noDevice_ = false;  // Init found no device (guarded by m_)
   std::shared_ptr<engine::StreamChannel> find(DWORD handle);
   BOOL fail(int code);
   BOOL ok();

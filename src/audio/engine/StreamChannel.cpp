@@ -65,6 +65,7 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     auto state = http_->waitReady();
     if (state == HttpSource::State::Failed) {
       *error = http_->errorCode() ? http_->errorCode() : BASS_ERROR_FILEOPEN;
+      errorText_ = http_->errorText();
       http_->stop();
       return false;
     }
@@ -73,6 +74,7 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     http_->stop();
     if (next.empty()) {
       *error = BASS_ERROR_FILEFORM;
+      errorText_ = "no stream in the playlist";
       return false;
     }
     url = next;
@@ -82,6 +84,7 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   int probeError = 0;
   if (!decoder_->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &probeError)) {
     *error = probeTimedOut_ ? BASS_ERROR_TIMEOUT : probeError;
+    errorText_ = probeTimedOut_ ? "timed out" : probeError == BASS_ERROR_FILEFORM ? "unsupported stream kind" : "";
     http_->stop();
     return false;
   }

@@ -43,6 +43,9 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
 
   // Connects and probes; blocks until ready or failed (*error set).
   bool open(const OpenOptions &options, int *error);
+  // After a failed open(): why, in plain words ("connection refused",
+  // "HTTP 404 Not Found", "unsupported stream kind", ...). Caller's thread.
+  const std::string &errorText() const { return errorText_; }
   // Stops download, decoding and encoders; no callback runs once it returns.
   void shutdown();
 
@@ -62,6 +65,7 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   void render(float *out, size_t frames) override;
 
  private:
+  std::string errorText_;  // set by a failed open()
   struct Sync {
     HSYNC handle;
     DWORD type;

@@ -10,9 +10,11 @@ namespace {
 
 // Like the real library: the error code of the last call, per thread.
 thread_local int t_error = BASS_OK;
+thread_local std::string t_errorText;  // the scripted words for t_error
 
 int fail(int code) {
   t_error = code;
+  t_errorText.clear();
   return 0;
 }
 
@@ -77,10 +79,11 @@ size_t FakeAudio::countLogged(const std::string &prefix) const {
 
 // ---- Scripting ----
 
-void FakeAudio::failCreations(int n, int error) {
+void FakeAudio::failCreations(int n, int error, const std::string &text) {
   std::lock_guard lock(mutex_);
   failNext_ = n;
   failNextError_ = error;
+  failNextText_ = text;
 }
 
 void FakeAudio::failUrl(const std::string &url) {
@@ -264,6 +267,7 @@ BOOL FakeAudio::SetConfigPtr(DWORD option, const void *value) {
 HSTREAM FakeAudio::StreamCreateURL(const char *url, DWORD, DWORD flags, DOWNLOADPROC *, void *) {
   std::string u = text(url, flags);
   int error = BASS_OK;
+  std::string why;
   std::chrono::milliseconds delay;
   {
     std::lock_guard lock(mutex_);
@@ -271,13 +275,18 @@ HSTREAM FakeAudio::StreamCreateURL(const char *url, DWORD, DWORD flags, DOWNLOAD
     if (failNext_ > 0) {
       --failNext_;
       error = failNextError_;
+      why = failNextText_;
     } else if (!url || failUrls_.count(u)) {
       error = BASS_ERROR_FILEOPEN;
     }
     delay = createDelay;
   }
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
-  if (error != BASS_OK) return fail(error);
+  if (error != BASS_OK) {
+    fail(error);
+    t_errorText = why;
+    return 0;
+  }
 
   std::lock_guard lock(mutex_);
   HSTREAM h = nextStream_++;
@@ -401,6 +410,11 @@ int FakeAudio::ErrorGetCode() {
   std::lock_guard lock(mutex_);
   if (logQueries) append("ErrorGetCode");
   return t_error;
+}
+
+std::string FakeAudio::ErrorGetText() {
+  if (t_error == BASS_OK) return {};
+  return t_errorText.empty() ? audioErrorText(t_error) : t_errorText;
 }
 
 HENCODE FakeAudio::EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *, void *) {

@@ -79,6 +79,7 @@ class FakeAudio : public AudioApi {
   DWORD version = 0x02040000;
   bool initOk = true;                 // Init fails when false ...
   int initError = BASS_ERROR_DRIVER;  // ... with this error code
+  bool noSoundDevice = false;         // Init found no device and plays silently
   bool encodeStartOk = true;          // EncodeStart fails (BASS_ERROR_CREATE) when false
   std::chrono::milliseconds createDelay{0};  // StreamCreateURL sleeps this long (mutex not held)
   // Defaults copied into every new stream.
@@ -104,7 +105,9 @@ class FakeAudio : public AudioApi {
   size_t countLogged(const std::string &prefix) const;  // entries that start with prefix
 
   // ---- Creation failures ----
-  void failCreations(int n, int error = BASS_ERROR_FILEOPEN);  // the next n StreamCreateURL calls fail
+  // The next n StreamCreateURL calls fail with error; ErrorGetText then says
+  // `text` (the words for the code when empty).
+  void failCreations(int n, int error = BASS_ERROR_FILEOPEN, const std::string &text = {});
   void failUrl(const std::string &url);                        // this URL always fails (BASS_ERROR_FILEOPEN)
 
   // ---- Inspection ----
@@ -142,6 +145,8 @@ class FakeAudio : public AudioApi {
   BOOL ChannelPlay(DWORD handle, BOOL restart) override;
   DWORD ChannelGetLevel(DWORD handle) override;
   int ErrorGetCode() override;
+  std::string ErrorGetText() override;
+  bool NoSoundDevice() override { return noSoundDevice; }
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
   DWORD EncodeIsActive(HENCODE handle) override;
@@ -167,6 +172,7 @@ class FakeAudio : public AudioApi {
   HPLUGIN nextPlugin_ = 1;
   int failNext_ = 0;
   int failNextError_ = BASS_ERROR_FILEOPEN;
+  std::string failNextText_;
   std::set<std::string> failUrls_;
   std::map<DWORD, DWORD> configs_;
   std::map<DWORD, const void *> configPtrs_;

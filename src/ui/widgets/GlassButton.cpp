@@ -150,8 +150,11 @@ void GlassButton::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(0, 0, 0, 200), 0.8));
   p.drawPath(shape(body));
 
+  // Keyboard focus: a bright ring inside the edge, clear on the dark face.
   if (hasFocus()) {
-    p.setPen(QPen(QColor(0, 255, 0, 110), 1.0));
-    p.drawPath(shape(outer.adjusted(0.5, 0.5, -0.5, -0.5)));
+    p.setOpacity(1.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 196, 0), 2.0));
+    p.drawPath(shape(outer.adjusted(1.5, 1.5, -1.5, -1.5)));
   }
 }

@@ -160,9 +160,11 @@ void SmoothButton::paintEvent(QPaintEvent*) {
     }
   }
 
+  // Keyboard focus: a bright ring inside the edge, clear on the dark face.
   if (hasFocus()) {
+    p.setOpacity(1.0);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0, 255, 0, 100), 1.0));
-    p.drawRoundedRect(outer, radius, radius);
+    p.setPen(QPen(QColor(255, 196, 0), 2.0));
+    p.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, radius - 1);
   }
 }
