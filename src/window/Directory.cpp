@@ -133,7 +133,7 @@ void TZUNO_VORTAK::buildDirectoryPage() {
   panel6->addTab(p, QStringLiteral("DIRECTORY"));
   // Six captions share the pager's width: a slightly smaller type lets all
   // of them show without scroll arrows.
-  panel6->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 10px; padding: 4px 3px; margin-right: 0; }"));
+  panel6->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 9px; padding: 4px 2px; margin-right: 0; }"));
   // The page's header and order box in the face's dark look.
   p->setStyleSheet(QStringLiteral(
       "QHeaderView::section { color: #9aa1a9; background: #1a1d21; border: none; border-right: 1px solid #2c3138;"
