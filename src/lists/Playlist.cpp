@@ -1,6 +1,7 @@
 #include "lists/Playlist.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -134,6 +135,18 @@ const PlsFormat kPls;
 const PlaylistFormat *const kFormats[] = {&kM3u, &kPls, &kPlc, &kAimppl, &kZuno};
 
 }  // namespace
+
+QStringList stationAddressSchemes() {
+  return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh")};
+}
+
+bool isStationAddress(const QString &address) {
+  if (address.size() > kMaxStationAddressLength) return false;
+  const QString text = address.trimmed();
+  if (text.isEmpty()) return false;
+  const QUrl u(text, QUrl::StrictMode);
+  return u.isValid() && !u.host().isEmpty() && stationAddressSchemes().contains(u.scheme().toLower());
+}
 
 QString playlistExtension(const QString &fileName) {
   const QString name = QFileInfo(fileName).fileName();

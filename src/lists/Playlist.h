@@ -23,6 +23,17 @@
 
 namespace lists {
 
+// Addresses longer than this (in characters) are never taken as stations.
+inline constexpr qsizetype kMaxStationAddressLength = 8192;
+
+// Whether an address is one the engine can play as a station: an absolute
+// http, https, mms or mmsh URL with a host (HLS addresses are http(s) URLs
+// of a .m3u8 playlist), at most kMaxStationAddressLength long. Everything
+// else (file:, javascript:, data:, smb:, ftp:, relative paths, "") is not.
+bool isStationAddress(const QString &address);
+// The schemes above, in lower case.
+QStringList stationAddressSchemes();
+
 struct PlaylistRow {
   QString name;  // column 0
   QString url;   // column 1
