@@ -665,6 +665,7 @@ void TZUNO_VORTAK::judgeTrackRecordingAtExit() {
   trackRecordings.ended();
   TrackFileUnfinished = false;
   judgeTrackRecording();
+  SavingTrack = false;  // it belonged to the recording just judged
 }
 
 void TZUNO_VORTAK::encoderStarted(const RunningEncoder &e) {
@@ -722,8 +723,16 @@ bool TZUNO_VORTAK::endCompleteTrackInDelay() {
 }
 
 void TZUNO_VORTAK::queueCutOffTrack(bool exactCase) {
-  if (!trackRecordings.writing() || trackRecordings.files().isEmpty() || !trackRecordingWanted()) return;
-  const QString title = trackRecordings.title();
+  QString title;
+  if (trackRecordings.writing() && !trackRecordings.files().isEmpty()) {
+    if (!trackRecordingWanted()) return;
+    title = trackRecordings.title();  // the recording's own title, not a newer one
+  } else if (trackRecordings.state() == TrackRecordings::State::None && (TrackFileUnfinished || SavingTrack) &&
+             (SavingTrack || CheckBox2->isChecked())) {
+    title = TrackTitle;  // marked before its recording started, or a file named by TrackFilePath alone
+  } else {
+    return;
+  }
   if (title.isEmpty() || title == QLatin1String("-")) return;
   QueueTitle(title, nullptr, exactCase);
   saveWaitingList();

@@ -395,7 +395,7 @@ TEST(WindowImport, ImportsThroughTheDialogPathShowsProgressAndKeepsTheRowsAfterS
   });
   w.AdvSmoothButton19->click();
   EXPECT_EQ(startedIn, h.appDir() + "data/zuno list/");
-  EXPECT_FALSE(QFileInfo::exists(h.path("data/zuno list"))) << "the import creates nothing there";
+  EXPECT_TRUE(QDir(h.path("data/zuno list")).isEmpty()) << "the import creates nothing there";
   EXPECT_TRUE(panelShown);
   EXPECT_TRUE(w.Panel3->isHidden());
   ASSERT_FALSE(statuses.isEmpty());

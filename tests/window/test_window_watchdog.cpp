@@ -83,7 +83,9 @@ TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
   EXPECT_EQ(w.VrLabel1->text(), "Here");
 }
 
-TEST(Watchdog, APlayThatOpensNothingEndsTheRetries) {
+// The station that was lost is reopened, also when no row is selected any
+// more; the watchdog is then off until the opening fails again.
+TEST(Watchdog, TheLostStationIsReopenedWithoutASelection) {
   Window h;
   TZUNO_VORTAK &w = h.w();
   h.audio.failCreations(1);
@@ -93,7 +95,9 @@ TEST(Watchdog, APlayThatOpensNothingEndsTheRetries) {
   const size_t before = h.creations();
   w.Timer5->trigger();
   EXPECT_FALSE(w.Timer5->isEnabled());
-  EXPECT_EQ(h.creations(), before);
+  EXPECT_EQ(h.creations(), before + 2);
+  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
+  EXPECT_EQ(w.VrLabel1->text(), "Radio One");
 }
 
 // ---- Sleep timer ---------------------------------------------------------
