@@ -1,6 +1,8 @@
 #include "lists/Playlist.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 #include <algorithm>
 #include <vector>
@@ -50,7 +52,8 @@ class BarFormat : public PlaylistFormat {
 // line; any other line holding a URL is a station named by that URL.
 class M3uFormat : public PlaylistFormat {
  public:
-  QString extension() const override { return QStringLiteral(".m3u"); }
+  explicit M3uFormat(const char *ext) : ext_(QString::fromLatin1(ext)) {}
+  QString extension() const override { return ext_; }
   QChar separator() const override { return QLatin1Char('\t'); }
   QList<PlaylistRow> reshape(const QStringList &lines) const override {
     const QChar tab = separator();
@@ -81,58 +84,69 @@ class M3uFormat : public PlaylistFormat {
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
       const QString name = field(*it, tab, 0);
       const bool holdsUrl = name.contains(QLatin1String("http://")) || name.contains(QLatin1String("https://")) ||
-                            name.contains(QLatin1String("mms://"));
+                            name.contains(QLatin1String("mms://")) || name.contains(QLatin1String("mmsh://"));
       out.append({name, holdsUrl ? name : field(*it, tab, 1)});
     }
     return out;
   }
+
+ private:
+  QString ext_;
 };
 
 // .pls: "[playlist]", then FileN=URL, TitleN=name and LengthN=seconds lines,
-// closed by a last line (Version=2) that is not read.
+// NumberOfEntries and Version anywhere. Keys are matched by name (letter
+// case ignored); entry N is FileN with TitleN, in the order the entries first
+// appear; a later line of the same key wins.
 class PlsFormat : public PlaylistFormat {
  public:
   QString extension() const override { return QStringLiteral(".pls"); }
   QChar separator() const override { return QLatin1Char('='); }
   QList<PlaylistRow> reshape(const QStringList &lines) const override {
-    const QChar eq = separator();
-    // The last line is not read; "Length" lines go before entries are paired.
-    QStringList rows;
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-      if (!key(lines[i]).contains(QLatin1String("Length"))) rows.append(lines[i]);
-    const auto isTitle = [&](qsizetype i) { return key(rows[i]).contains(QLatin1String("Title")); };
-    QList<PlaylistRow> out;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-      if (isTitle(i)) {
-        // The name, with the URL of the line directly above (the "File" line).
-        out.append({value(rows[i]), i > 0 ? value(rows[i - 1]) : QString()});
-      } else if (key(rows[i]).contains(QLatin1String("File"))) {
-        // Paired with the "Title" line below, or a station named by its URL.
-        if (i + 1 < rows.size() && isTitle(i + 1)) continue;
-        out.append({value(rows[i]), value(rows[i])});
+    struct Entry {
+      QString file, title;
+      bool hasFile = false, hasTitle = false;
+    };
+    std::vector<QString> order;
+    QHash<QString, Entry> entries;
+    for (const QString &line : lines) {
+      const qsizetype at = line.indexOf(separator());
+      if (at < 0) continue;
+      const QString key = line.left(at).trimmed().toLower();
+      const QString value = line.mid(at + 1).trimmed();
+      const bool file = key.startsWith(QLatin1String("file")), title = key.startsWith(QLatin1String("title"));
+      if (!file && !title) continue;  // LengthN, NumberOfEntries, Version, anything else
+      const QString number = key.mid(file ? 4 : 5);
+      bool numeric = false;
+      number.toUInt(&numeric);
+      if (!numeric) continue;
+      if (!entries.contains(number)) order.push_back(number);
+      Entry &e = entries[number];
+      if (file) {
+        e.file = value;
+        e.hasFile = true;
       } else {
-        out.append({key(rows[i]), value(rows[i])});
+        e.title = value;
+        e.hasTitle = true;
       }
     }
-    // The first remaining row is the section header.
-    if (!out.isEmpty()) out.removeFirst();
+    QList<PlaylistRow> out;
+    out.reserve(static_cast<qsizetype>(order.size()));
+    for (const QString &n : order) {
+      const Entry &e = entries[n];
+      out.append({e.hasTitle && !e.title.isEmpty() ? e.title : e.file, e.file});
+    }
     return out;
-  }
-
- private:
-  QString key(const QString &line) const { return field(line, separator(), 0); }
-  QString value(const QString &line) const {
-    const qsizetype at = line.indexOf(separator());
-    return at < 0 ? QString() : line.mid(at + 1);
   }
 };
 
 const ZunoFormat kZuno;
 const BarFormat kPlc(".plc", 1);
 const BarFormat kAimppl(".aimppl", 5);
-const M3uFormat kM3u;
+const M3uFormat kM3u(".m3u");
+const M3uFormat kM3u8(".m3u8");
 const PlsFormat kPls;
-const PlaylistFormat *const kFormats[] = {&kM3u, &kPls, &kPlc, &kAimppl, &kZuno};
+const PlaylistFormat *const kFormats[] = {&kM3u, &kM3u8, &kPls, &kPlc, &kAimppl, &kZuno};
 
 }  // namespace
 
@@ -161,19 +175,63 @@ const PlaylistFormat *playlistFormatFor(const QString &fileName) {
   return nullptr;
 }
 
+bool looksLikeText(QStringView text) {
+  qsizetype controls = 0;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == 0) return false;
+    if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n' && u != u'\f') || u == 0x7F) ++controls;
+  }
+  // A stray control character is tolerated; binary data is full of them.
+  return controls <= 2 + text.size() / 1000;
+}
+
 PlaylistRead readPlaylist(const QString &path) {
   PlaylistRead r;
   const PlaylistFormat *format = playlistFormatFor(path);
   if (!format) return r;
   r.known = true;
-  auto lines = textfile::readLines(path);
-  if (!lines) return r;
-  // A text playlist holds no NUL character: such a file is binary, or
-  // UTF-16 without a byte-order mark, and would only give rows of garbage.
-  for (const QString &line : *lines)
-    if (line.contains(QChar(0))) return r;
+  QStringList lines;
+  {
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > textfile::kMaxReadBytes || !file.open(QIODevice::ReadOnly)) return r;
+    QString text = textfile::decode(file.readAll());
+    file.close();
+    // A text playlist holds no NUL and hardly any control character: such a
+    // file is binary (or UTF-16 without a mark gone wrong) and would only
+    // give rows of garbage.
+    if (!looksLikeText(text)) {
+      r.notText = true;
+      return r;
+    }
+    lines = textfile::splitLines(text);
+  }
+  // An HLS playlist lists segments (or variants), not stations.
+  for (const QString &line : lines)
+    if (line.startsWith(QLatin1String("#EXT-X-"))) {
+      r.hls = true;
+      return r;
+    }
+  // Overlong lines are skipped unread.
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > kMaxPlaylistLineLength) {
+      ++r.skipped;
+      continue;
+    }
+    if (kept != i) lines[kept] = std::move(lines[i]);
+    ++kept;
+  }
+  lines.resize(kept);
   r.readable = true;
-  r.rows = format->reshape(*lines);
+  QList<PlaylistRow> rows = format->reshape(lines);
+  lines = QStringList();  // the text is no longer needed
+  r.rows.reserve(rows.size());
+  for (PlaylistRow &row : rows) {
+    if (isStationAddress(row.url)) r.rows.append(std::move(row));
+    else ++r.skipped;
+  }
   return r;
 }
 
