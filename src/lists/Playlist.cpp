@@ -14,17 +14,30 @@ namespace lists {
 
 namespace {
 
-QString field(const QString &line, QChar sep, int n) { return Rows::fieldOf(line, sep, n); }
+// Column n of a line (text between the n-th and the (n+1)-th separator);
+// empty when the line has fewer columns.
+QStringView field(QStringView line, QChar sep, int n) {
+  qsizetype start = 0;
+  for (int k = 0; k < n; ++k) {
+    const qsizetype at = line.indexOf(sep, start);
+    if (at < 0) return {};
+    start = at + 1;
+  }
+  const qsizetype end = line.indexOf(sep, start);
+  return line.mid(start, end < 0 ? line.size() - start : end - start);
+}
+
+PlaylistRow row(QStringView name, QStringView url) { return {name.toString(), url.toString()}; }
 
 // .zuno: station entries; name and URL are fields 0 and 1.
 class ZunoFormat : public PlaylistFormat {
  public:
   QString extension() const override { return QStringLiteral(".zuno"); }
   QChar separator() const override { return QLatin1Char(';'); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     QList<PlaylistRow> out;
     out.reserve(lines.size());
-    for (const QString &l : lines) out.append({field(l, separator(), 0), field(l, separator(), 1)});
+    for (QStringView l : lines) out.append(row(field(l, separator(), 0), field(l, separator(), 1)));
     return out;
   }
 };
@@ -36,10 +49,10 @@ class BarFormat : public PlaylistFormat {
   BarFormat(const char *ext, int headerLines) : ext_(QString::fromLatin1(ext)), header_(headerLines) {}
   QString extension() const override { return ext_; }
   QChar separator() const override { return QLatin1Char('|'); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     QList<PlaylistRow> out;
     for (qsizetype i = header_; i < lines.size(); ++i)
-      out.append({field(lines[i], separator(), 5), field(lines[i], separator(), 1)});
+      out.append(row(field(lines[i], separator(), 5), field(lines[i], separator(), 1)));
     return out;
   }
 
@@ -55,37 +68,40 @@ class M3uFormat : public PlaylistFormat {
   explicit M3uFormat(const char *ext) : ext_(QString::fromLatin1(ext)) {}
   QString extension() const override { return ext_; }
   QChar separator() const override { return QLatin1Char('\t'); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     const QChar tab = separator();
     qsizetype first = 0;
     if (!lines.isEmpty() && field(lines[0], tab, 0) == QLatin1String("#EXTM3U")) first = 1;
     // Entries are taken from the last line up: an "#EXTINF" line takes
     // column 0 of the row below it (already reshaped) as its URL and that row
-    // goes. `below` holds the reshaped rows in reverse order, so the row
-    // directly below is its last element.
-    std::vector<QString> below;
+    // goes. `below` holds the reshaped rows (as views of the text) in reverse
+    // order, so the row directly below is its last element.
+    struct Shaped {
+      QStringView col0, col1;
+    };
+    std::vector<Shaped> below;
     below.reserve(static_cast<size_t>(lines.size() - first));
     for (qsizetype i = lines.size() - 1; i >= first; --i) {
-      const QString &line = lines[i];
+      const QStringView line = lines[i];
       const qsizetype comma = line.indexOf(QLatin1Char(','));
       if (!line.startsWith(QLatin1String("#EXTINF")) || comma < 0) {
-        below.push_back(line);
+        below.push_back({field(line, tab, 0), field(line, tab, 1)});
         continue;
       }
-      QString url;  // an entry on the last line pairs with an empty row
+      QStringView url;  // an entry on the last line pairs with an empty row
       if (!below.empty()) {
-        url = field(below.back(), tab, 0);
+        url = below.back().col0;
         below.pop_back();
       }
-      below.push_back(Rows::withField(line.mid(comma + 1), tab, 1, url));
+      below.push_back({field(line.mid(comma + 1), tab, 0), url});
     }
     QList<PlaylistRow> out;
     out.reserve(static_cast<qsizetype>(below.size()));
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
-      const QString name = field(*it, tab, 0);
+      const QStringView name = it->col0;
       const bool holdsUrl = name.contains(QLatin1String("http://")) || name.contains(QLatin1String("https://")) ||
                             name.contains(QLatin1String("mms://")) || name.contains(QLatin1String("mmsh://"));
-      out.append({name, holdsUrl ? name : field(*it, tab, 1)});
+      out.append(row(name, holdsUrl ? name : it->col1));
     }
     return out;
   }
@@ -102,39 +118,32 @@ class PlsFormat : public PlaylistFormat {
  public:
   QString extension() const override { return QStringLiteral(".pls"); }
   QChar separator() const override { return QLatin1Char('='); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     struct Entry {
-      QString file, title;
-      bool hasFile = false, hasTitle = false;
+      QStringView file, title;
     };
-    std::vector<QString> order;
-    QHash<QString, Entry> entries;
-    for (const QString &line : lines) {
+    std::vector<quint32> order;
+    QHash<quint32, Entry> entries;
+    for (QStringView line : lines) {
       const qsizetype at = line.indexOf(separator());
       if (at < 0) continue;
-      const QString key = line.left(at).trimmed().toLower();
-      const QString value = line.mid(at + 1).trimmed();
-      const bool file = key.startsWith(QLatin1String("file")), title = key.startsWith(QLatin1String("title"));
+      const QStringView key = line.left(at).trimmed();
+      const QStringView value = line.mid(at + 1).trimmed();
+      const bool file = key.startsWith(QLatin1String("file"), Qt::CaseInsensitive);
+      const bool title = key.startsWith(QLatin1String("title"), Qt::CaseInsensitive);
       if (!file && !title) continue;  // LengthN, NumberOfEntries, Version, anything else
-      const QString number = key.mid(file ? 4 : 5);
       bool numeric = false;
-      number.toUInt(&numeric);
+      const quint32 number = key.mid(file ? 4 : 5).toUInt(&numeric);
       if (!numeric) continue;
       if (!entries.contains(number)) order.push_back(number);
       Entry &e = entries[number];
-      if (file) {
-        e.file = value;
-        e.hasFile = true;
-      } else {
-        e.title = value;
-        e.hasTitle = true;
-      }
+      (file ? e.file : e.title) = value;
     }
     QList<PlaylistRow> out;
     out.reserve(static_cast<qsizetype>(order.size()));
-    for (const QString &n : order) {
+    for (quint32 n : order) {
       const Entry &e = entries[n];
-      out.append({e.hasTitle && !e.title.isEmpty() ? e.title : e.file, e.file});
+      out.append(row(e.title.isEmpty() ? e.file : e.title, e.file));
     }
     return out;
   }
@@ -191,47 +200,45 @@ PlaylistRead readPlaylist(const QString &path) {
   const PlaylistFormat *format = playlistFormatFor(path);
   if (!format) return r;
   r.known = true;
-  QStringList lines;
+  QString text;
   {
     QFile file(path);
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > textfile::kMaxReadBytes || !file.open(QIODevice::ReadOnly)) return r;
-    QString text = textfile::decode(file.readAll());
-    file.close();
-    // A text playlist holds no NUL and hardly any control character: such a
-    // file is binary (or UTF-16 without a mark gone wrong) and would only
-    // give rows of garbage.
-    if (!looksLikeText(text)) {
-      r.notText = true;
-      return r;
-    }
-    lines = textfile::splitLines(text);
+    text = textfile::decode(file.readAll());
   }
-  // An HLS playlist lists segments (or variants), not stations.
-  for (const QString &line : lines)
+  // A text playlist holds no NUL and hardly any control character: such a
+  // file is binary (or UTF-16 without a mark gone wrong) and would only
+  // give rows of garbage.
+  if (!looksLikeText(text)) {
+    r.notText = true;
+    return r;
+  }
+  // The lines as views of the text (CR LF, LF or CR; no entry after a final
+  // break); overlong ones are skipped unread. An HLS playlist lists
+  // segments (or variants), not stations.
+  QList<QStringView> lines;
+  const QStringView all(text);
+  qsizetype start = 0;
+  while (start < all.size()) {
+    qsizetype end = start;
+    while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
+    const QStringView line = all.mid(start, end - start);
     if (line.startsWith(QLatin1String("#EXT-X-"))) {
       r.hls = true;
       return r;
     }
-  // Overlong lines are skipped unread.
-  qsizetype kept = 0;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (lines[i].size() > kMaxPlaylistLineLength) {
-      ++r.skipped;
-      continue;
-    }
-    if (kept != i) lines[kept] = std::move(lines[i]);
-    ++kept;
+    if (line.size() > kMaxPlaylistLineLength) ++r.skipped;
+    else lines.append(line);
+    if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n') ++end;
+    start = end + 1;
   }
-  lines.resize(kept);
   r.readable = true;
   QList<PlaylistRow> rows = format->reshape(lines);
-  lines = QStringList();  // the text is no longer needed
-  r.rows.reserve(rows.size());
-  for (PlaylistRow &row : rows) {
-    if (isStationAddress(row.url)) r.rows.append(std::move(row));
-    else ++r.skipped;
-  }
+  lines = {};
+  text = QString();  // the rows hold copies of what they need
+  r.skipped += static_cast<int>(rows.removeIf([](const PlaylistRow &row) { return !isStationAddress(row.url); }));
+  r.rows = std::move(rows);
   return r;
 }
 

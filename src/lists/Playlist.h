@@ -29,6 +29,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace lists {
 
@@ -59,8 +60,9 @@ class PlaylistFormat {
   // The column separator of the format's lines.
   virtual QChar separator() const = 0;
   // The file's lines (as the list files are read: every line a row, empty
-  // lines too) reshaped into name and URL rows, in file order.
-  virtual QList<PlaylistRow> reshape(const QStringList &lines) const = 0;
+  // lines too; views of the file's text) reshaped into name and URL rows, in
+  // file order.
+  virtual QList<PlaylistRow> reshape(const QList<QStringView> &lines) const = 0;
 };
 
 // The extension of a file name: from its last "." on, lower-cased; empty

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
 
 #include "lists/Playlist.h"
 #include "lists/StationImport.h"
@@ -282,4 +285,38 @@ TEST(StationImport, SameRowsAsComparingEveryRow) {
   job.run();
   job.finish();
   EXPECT_EQ(radio.items(), expected);
+}
+
+// A playlist of a million entries is read with memory in proportion to the
+// stations it holds (the text, one row per station), not many times over.
+TEST(Playlist, AMillionEntriesReadWithBoundedMemory) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("million.m3u");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray chunk;
+    for (int i = 0; i < 1000000; ++i) {
+      chunk += "#EXTINF:-1,Station " + QByteArray::number(i) + "\nhttp://s.example/" + QByteArray::number(i) + "\n";
+      if (chunk.size() > (1 << 20)) {
+        f.write(chunk);
+        chunk.clear();
+      }
+    }
+    f.write(chunk);
+  }
+  const qint64 fileBytes = QFileInfo(path).size();
+  struct rusage before {};
+  getrusage(RUSAGE_SELF, &before);
+  {
+    const lists::PlaylistRead r = lists::readPlaylist(path);
+    ASSERT_TRUE(r.readable);
+    EXPECT_EQ(r.rows.size(), 1000000);
+    EXPECT_EQ(r.rows.last().url, "http://s.example/999999");
+  }
+  struct rusage after {};
+  getrusage(RUSAGE_SELF, &after);
+  const qint64 grownBytes = (after.ru_maxrss - before.ru_maxrss) * 1024;
+  std::fprintf(stderr, "file %lld MB, peak grew by %lld MB\n", fileBytes >> 20, grownBytes >> 20);
+  EXPECT_LT(grownBytes, 8 * fileBytes) << "file " << fileBytes << " bytes";
 }
