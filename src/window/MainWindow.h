@@ -390,7 +390,7 @@ class TZUNO_VORTAK : public QWidget {
   // The CUE sheet is rewritten at most once a second; a pending rewrite.
   class QTimer *cueWriteTimer = nullptr;
   qint64 lastCueWriteMs = -1000000;
-  QString cueSheetPath;  // the sheet the pending rewrite goes to
+  QString cueRecordName;  // the stream recording whose sheets the pending rewrite goes to
   void writeCueSheetNow();
 
   // ---- Lists ----------------------------------------------------------------

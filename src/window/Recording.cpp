@@ -490,7 +490,7 @@ void TZUNO_VORTAK::stopStreamRecording() {
 // second apart; the last one always follows.
 void TZUNO_VORTAK::writeCueSheet() {
   constexpr qint64 kMinCueIntervalMs = 1000;
-  cueSheetPath = AppDir + cueRelativePath(StreamRecordName);
+  cueRecordName = StreamRecordName;
   const qint64 now = monotonicMs();
   if (now - lastCueWriteMs >= kMinCueIntervalMs && !(cueWriteTimer && cueWriteTimer->isActive())) {
     writeCueSheetNow();
@@ -507,13 +507,19 @@ void TZUNO_VORTAK::writeCueSheet() {
 
 void TZUNO_VORTAK::writeCueSheetNow() {
   lastCueWriteMs = monotonicMs();
-  const QString path = cueSheetPath;
-  const QStringList lines = LMDListBox9.items();
+  // Past 99 tracks the entries go on in a further sheet; only the last two
+  // sheets can have changed since the last rewrite.
+  std::vector<CueSheetFile> sheets = cueSheetFiles(cueRecordName, LMDListBox9.items());
+  if (sheets.size() > 2) sheets.erase(sheets.begin(), sheets.end() - 2);
+  const QString appDir = AppDir;
   QPointer<TZUNO_VORTAK> self(this);
-  recorderJobs().post([self, path, lines] {
-    if (writeCueFile(path, lines)) return;
-    const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
-    postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
+  recorderJobs().post([self, appDir, sheets] {
+    for (const CueSheetFile &sheet : sheets) {
+      const QString path = appDir + sheet.relativePath;
+      if (writeCueFile(path, sheet.lines)) continue;
+      const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
+      postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
+    }
   });
 }
 
@@ -734,7 +740,8 @@ void TZUNO_VORTAK::queueCutOffTrack(bool exactCase) {
     return;
   }
   if (title.isEmpty() || title == QLatin1String("-")) return;
-  QueueTitle(title, nullptr, exactCase);
+  // A title from the waiting list is still there (in the letter case it was queued in).
+  QueueTitle(title, nullptr, exactCase && !trackRecordings.fromWaitingList());
   saveWaitingList();
   refreshListCounters();
 }

@@ -747,3 +747,27 @@ TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
   EXPECT_EQ(w.VrLabel1->text(), shownName) << "the station's name, not the buffering text";
   EXPECT_TRUE(w.StreamRecordName.startsWith("Radio One/")) << w.StreamRecordName.toStdString();
 }
+
+// A CUE sheet holds at most 99 tracks: the entries go on in a second sheet
+// for the same audio file, numbered from 01, timed from the file's start.
+TEST(RecorderFaults, TracksBeyond99GoOnInASecondSheet) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString name = "record stream/" + w.StreamRecordName;
+  for (int n = 2; n <= 120; ++n) {
+    w.StreamRecordSeconds = n * 10;
+    h.title("Song " + std::to_string(n));
+  }
+  h.cueWritten();
+  const QStringList first = h.readLines(name + ".cue"), second = h.readLines(name + "-2.cue");
+  ASSERT_EQ(first.size(), 3 + 99 * 4);
+  EXPECT_EQ(first.last(), "    INDEX 01 016:34:00");  // track 99 at 990 s, plus the 4 s delay
+  EXPECT_EQ(first[3 + 98 * 4], "  TRACK 99 AUDIO");
+  ASSERT_EQ(second.size(), 3 + 21 * 4);
+  EXPECT_EQ(second.mid(0, 3), first.mid(0, 3)) << "the same header and audio file";
+  EXPECT_EQ(second[3], "  TRACK 01 AUDIO");
+  EXPECT_EQ(second[4], "    TITLE \"Song 100\"");
+  EXPECT_EQ(second[6], "    INDEX 01 016:44:00");
+}
