@@ -268,3 +268,32 @@ TEST(RecordingOnLocalStation, FullDiskCutsOffTheWantedTrackAndQueuesIt) {
   EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Full - Disk"));
   EXPECT_FALSE(MessageDialog::recorded().isEmpty()) << "the user is told";
 }
+
+// The source stops while a wanted track records and the user clicks another
+// row; when it is back, the watchdog reopens the lost station (not the
+// selected one), the partial file is gone and the title waits on the list.
+TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLostStation) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(recordingStationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  w.alllist.add("Other;http://127.0.0.1:9/other");
+  w.CurvyEdit7->setText("2");
+  rw.clock.start();
+  rw.open("mp3", 1, "Intro - Joined");
+  rw.change(station, "Lost - Wanted");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Lost - Wanted")); }, 10000));
+  w.LMDSpeedButton1Click9();  // RECORD TRACK
+  ASSERT_TRUE(w.SavingTrack);
+  ASSERT_TRUE(station.stopSource());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer5->isEnabled(); }, 30000)) << "the loss was not noticed";
+  w.alllist.setSelected(1);
+  ASSERT_TRUE(station.startSource({}, "Back - Again"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLed11->isLit() && w.VrLabel1->text() == "Local"; }, 40000))
+      << w.VrLabel1->text().toStdString();
+  EXPECT_EQ(w.OpenedStationUrl, QString::fromStdString(station.url()));
+  EXPECT_FALSE(QFile::exists(rw.track("Lost - Wanted")));
+  Rows::waitForBackgroundSaves();
+  EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Lost - Wanted"));
+}
