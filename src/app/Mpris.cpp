@@ -5,12 +5,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <unistd.h>
 
 #include "app/StartupStation.h"
+#include "lists/Playlist.h"
 #include "titles/ArtistTitle.h"
 #include "window/MainWindow.h"
 
@@ -38,7 +40,7 @@ class MprisRoot : public QDBusAbstractAdaptor {
   bool hasTrackList() const { return false; }
   QString identity() const { return QStringLiteral("Kestrova"); }
   QString desktopEntry() const { return QStringLiteral("kestrova"); }
-  QStringList supportedUriSchemes() const { return {"http", "https"}; }
+  QStringList supportedUriSchemes() const { return lists::stationAddressSchemes(); }
   QStringList supportedMimeTypes() const { return {"audio/x-mpegurl", "audio/x-scpls"}; }
  public slots:
   void Raise() { m_->raise(); }
@@ -85,7 +87,13 @@ class MprisPlayer : public QDBusAbstractAdaptor {
   void Previous() { m_->previous(); }
   void Seek(qlonglong) {}
   void SetPosition(const QDBusObjectPath &, qlonglong) {}
-  void OpenUri(const QString &uri) { m_->openUri(uri); }
+  // An address that is refused gets a D-Bus error as its reply.
+  void OpenUri(const QString &uri, const QDBusMessage &call) {
+    const QString why = m_->openUri(uri);
+    if (why.isEmpty()) return;
+    call.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(call.createErrorReply(QDBusError::InvalidArgs, why));
+  }
 
  private:
   Mpris *m_;
@@ -169,25 +177,41 @@ void Mpris::setVolume(double v) {
   w_->VrWheel1->setPosition(static_cast<int>(std::lround(qBound(0.0, v, 1.0) * 100)) + 10);
 }
 
+// The commands run after their call has been answered: a command that
+// opens a station or shows a message never keeps the caller (or the next
+// call) waiting for it, nor for a message's Ok.
+void Mpris::later(std::function<void(TZUNO_VORTAK *)> fn) {
+  QPointer<TZUNO_VORTAK> w(w_);
+  QTimer::singleShot(0, this, [w, fn] {
+    if (w) fn(w.data());
+  });
+}
+
 void Mpris::play() {
-  if (w_->PlayStream == 0) w_->LMDSpeedButton1Click();          // Play: open the selected station
-  else if (!w_->VrLed11->isLit()) w_->LMDSpeedButton2Click();  // muted: the toggle brings the sound back
+  later([](TZUNO_VORTAK *w) {
+    if (w->PlayStream == 0) w->LMDSpeedButton1Click();          // Play: open the selected station
+    else if (!w->VrLed11->isLit()) w->LMDSpeedButton2Click();  // muted: the toggle brings the sound back
+  });
 }
 
 void Mpris::pause() {
-  if (w_->PlayStream != 0 && w_->VrLed11->isLit()) w_->LMDSpeedButton2Click();
+  later([](TZUNO_VORTAK *w) {
+    if (w->PlayStream != 0 && w->VrLed11->isLit()) w->LMDSpeedButton2Click();
+  });
 }
 
 void Mpris::playPause() {
-  if (w_->PlayStream == 0) w_->LMDSpeedButton1Click();
-  else w_->LMDSpeedButton2Click();
+  later([](TZUNO_VORTAK *w) {
+    if (w->PlayStream == 0) w->LMDSpeedButton1Click();
+    else w->LMDSpeedButton2Click();
+  });
 }
 
 // The stop button only mutes; so does Stop.
 void Mpris::stop() { pause(); }
 
-void Mpris::next() { w_->LMDSpeedButton11Click(); }
-void Mpris::previous() { w_->LMDSpeedButton10Click(); }
+void Mpris::next() { later([](TZUNO_VORTAK *w) { w->LMDSpeedButton11Click(); }); }
+void Mpris::previous() { later([](TZUNO_VORTAK *w) { w->LMDSpeedButton10Click(); }); }
 
 void Mpris::raise() {
   w_->show();
@@ -195,12 +219,18 @@ void Mpris::raise() {
   w_->activateWindow();
 }
 
-void Mpris::quit() { w_->close(); }
+void Mpris::quit() {
+  later([](TZUNO_VORTAK *w) { w->close(); });
+}
 
-void Mpris::openUri(const QString &uri) {
-  if (!isStationUrl(uri)) return;
+QString Mpris::openUri(const QString &uri) {
+  if (isOverlongAddress(uri))
+    return QStringLiteral("The address is longer than %1 characters.").arg(lists::kMaxStationAddressLength);
+  if (!isStationUrl(uri)) return QStringLiteral("Not a station address (http, https, mms, mmsh): ") + uri.left(200);
   const StartupStation s = resolveStartupStation(uri);
-  if (!s.url.isEmpty()) w_->playStartupStation(s.name, s.url);
+  if (s.url.isEmpty()) return s.error;
+  later([s](TZUNO_VORTAK *w) { w->playStartupStation(s.name, s.url); });
+  return {};
 }
 
 void Mpris::poll() {

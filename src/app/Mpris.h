@@ -4,7 +4,8 @@
 // and phone remotes control it. Every method runs the window's own handler
 // for the matching button; the properties read the window's state, and a
 // PropertiesChanged signal follows each change (the state is looked at a
-// few times a second).
+// few times a second). Commands run just after their call is answered, so
+// no caller waits for an opening or for a message's Ok.
 //
 //   PlaybackStatus  "Stopped" with no stream open, "Paused" while muted by
 //                   the stop/play toggle, else "Playing"
@@ -14,6 +15,7 @@
 //                   open after a failure, xesam:title is the reason
 //   Volume          the volume wheel, 0.0 .. 1.0 (wheel 10 .. 110)
 #include <QObject>
+#include <functional>
 #include <QVariantMap>
 
 class TZUNO_VORTAK;
@@ -44,10 +46,12 @@ class Mpris : public QObject {
   void previous();
   void raise();
   void quit();
-  void openUri(const QString &uri);
+  // Empty when the address was taken; otherwise why not (the D-Bus error).
+  QString openUri(const QString &uri);
 
  private:
   void poll();
+  void later(std::function<void(TZUNO_VORTAK *)> fn);
   void announce(const QString &interface, const QVariantMap &changed);
 
   TZUNO_VORTAK *w_;

@@ -4,14 +4,12 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "lists/Playlist.h"
 #include "storage/TextFile.h"
 
-bool isStationUrl(const QString &text) {
-  const QUrl u(text.trimmed(), QUrl::StrictMode);
-  const QString scheme = u.scheme().toLower();
-  return u.isValid() && !u.host().isEmpty() &&
-         (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mms"));
-}
+bool isStationUrl(const QString &text) { return lists::isStationAddress(text); }
+
+bool isOverlongAddress(const QString &text) { return text.size() > lists::kMaxStationAddressLength; }
 
 namespace {
 
@@ -74,6 +72,9 @@ StartupStation fromLines(const QStringList &lines, const QString &suffix) {
 }  // namespace
 
 StartupStation resolveStartupStation(const QString &arg) {
+  if (isOverlongAddress(arg))
+    return {{}, {}, QStringLiteral("the address is longer than %1 characters and is not taken")
+                        .arg(lists::kMaxStationAddressLength)};
   if (isStationUrl(arg)) return found({}, arg);
   // A file manager hands a playlist over as a file:// URL.
   const QUrl asUrl(arg);

@@ -16,5 +16,8 @@ struct StartupStation {
 // "name;url" line giving its name).
 StartupStation resolveStartupStation(const QString &arg);
 
-// Whether text is an http, https or mms URL with a host.
+// Whether text is a station address (lists::isStationAddress: http, https,
+// mms, mmsh with a host, not longer than 8 KB).
 bool isStationUrl(const QString &text);
+// Longer than the 8 KB an address may have.
+bool isOverlongAddress(const QString &text);

@@ -1,6 +1,9 @@
 #include "lists/Playlist.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -11,17 +14,30 @@ namespace lists {
 
 namespace {
 
-QString field(const QString &line, QChar sep, int n) { return Rows::fieldOf(line, sep, n); }
+// Column n of a line (text between the n-th and the (n+1)-th separator);
+// empty when the line has fewer columns.
+QStringView field(QStringView line, QChar sep, int n) {
+  qsizetype start = 0;
+  for (int k = 0; k < n; ++k) {
+    const qsizetype at = line.indexOf(sep, start);
+    if (at < 0) return {};
+    start = at + 1;
+  }
+  const qsizetype end = line.indexOf(sep, start);
+  return line.mid(start, end < 0 ? line.size() - start : end - start);
+}
+
+PlaylistRow row(QStringView name, QStringView url) { return {name.toString(), url.toString()}; }
 
 // .zuno: station entries; name and URL are fields 0 and 1.
 class ZunoFormat : public PlaylistFormat {
  public:
   QString extension() const override { return QStringLiteral(".zuno"); }
   QChar separator() const override { return QLatin1Char(';'); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     QList<PlaylistRow> out;
     out.reserve(lines.size());
-    for (const QString &l : lines) out.append({field(l, separator(), 0), field(l, separator(), 1)});
+    for (QStringView l : lines) out.append(row(field(l, separator(), 0), field(l, separator(), 1)));
     return out;
   }
 };
@@ -33,10 +49,10 @@ class BarFormat : public PlaylistFormat {
   BarFormat(const char *ext, int headerLines) : ext_(QString::fromLatin1(ext)), header_(headerLines) {}
   QString extension() const override { return ext_; }
   QChar separator() const override { return QLatin1Char('|'); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     QList<PlaylistRow> out;
     for (qsizetype i = header_; i < lines.size(); ++i)
-      out.append({field(lines[i], separator(), 5), field(lines[i], separator(), 1)});
+      out.append(row(field(lines[i], separator(), 5), field(lines[i], separator(), 1)));
     return out;
   }
 
@@ -49,91 +65,111 @@ class BarFormat : public PlaylistFormat {
 // line; any other line holding a URL is a station named by that URL.
 class M3uFormat : public PlaylistFormat {
  public:
-  QString extension() const override { return QStringLiteral(".m3u"); }
+  explicit M3uFormat(const char *ext) : ext_(QString::fromLatin1(ext)) {}
+  QString extension() const override { return ext_; }
   QChar separator() const override { return QLatin1Char('\t'); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
     const QChar tab = separator();
     qsizetype first = 0;
     if (!lines.isEmpty() && field(lines[0], tab, 0) == QLatin1String("#EXTM3U")) first = 1;
     // Entries are taken from the last line up: an "#EXTINF" line takes
     // column 0 of the row below it (already reshaped) as its URL and that row
-    // goes. `below` holds the reshaped rows in reverse order, so the row
-    // directly below is its last element.
-    std::vector<QString> below;
+    // goes. `below` holds the reshaped rows (as views of the text) in reverse
+    // order, so the row directly below is its last element.
+    struct Shaped {
+      QStringView col0, col1;
+    };
+    std::vector<Shaped> below;
     below.reserve(static_cast<size_t>(lines.size() - first));
     for (qsizetype i = lines.size() - 1; i >= first; --i) {
-      const QString &line = lines[i];
+      const QStringView line = lines[i];
       const qsizetype comma = line.indexOf(QLatin1Char(','));
       if (!line.startsWith(QLatin1String("#EXTINF")) || comma < 0) {
-        below.push_back(line);
+        below.push_back({field(line, tab, 0), field(line, tab, 1)});
         continue;
       }
-      QString url;  // an entry on the last line pairs with an empty row
+      QStringView url;  // an entry on the last line pairs with an empty row
       if (!below.empty()) {
-        url = field(below.back(), tab, 0);
+        url = below.back().col0;
         below.pop_back();
       }
-      below.push_back(Rows::withField(line.mid(comma + 1), tab, 1, url));
+      below.push_back({field(line.mid(comma + 1), tab, 0), url});
     }
     QList<PlaylistRow> out;
     out.reserve(static_cast<qsizetype>(below.size()));
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
-      const QString name = field(*it, tab, 0);
+      const QStringView name = it->col0;
       const bool holdsUrl = name.contains(QLatin1String("http://")) || name.contains(QLatin1String("https://")) ||
-                            name.contains(QLatin1String("mms://"));
-      out.append({name, holdsUrl ? name : field(*it, tab, 1)});
+                            name.contains(QLatin1String("mms://")) || name.contains(QLatin1String("mmsh://"));
+      out.append(row(name, holdsUrl ? name : it->col1));
     }
-    return out;
-  }
-};
-
-// .pls: "[playlist]", then FileN=URL, TitleN=name and LengthN=seconds lines,
-// closed by a last line (Version=2) that is not read.
-class PlsFormat : public PlaylistFormat {
- public:
-  QString extension() const override { return QStringLiteral(".pls"); }
-  QChar separator() const override { return QLatin1Char('='); }
-  QList<PlaylistRow> reshape(const QStringList &lines) const override {
-    const QChar eq = separator();
-    // The last line is not read; "Length" lines go before entries are paired.
-    QStringList rows;
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-      if (!key(lines[i]).contains(QLatin1String("Length"))) rows.append(lines[i]);
-    const auto isTitle = [&](qsizetype i) { return key(rows[i]).contains(QLatin1String("Title")); };
-    QList<PlaylistRow> out;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-      if (isTitle(i)) {
-        // The name, with the URL of the line directly above (the "File" line).
-        out.append({value(rows[i]), i > 0 ? value(rows[i - 1]) : QString()});
-      } else if (key(rows[i]).contains(QLatin1String("File"))) {
-        // Paired with the "Title" line below, or a station named by its URL.
-        if (i + 1 < rows.size() && isTitle(i + 1)) continue;
-        out.append({value(rows[i]), value(rows[i])});
-      } else {
-        out.append({key(rows[i]), value(rows[i])});
-      }
-    }
-    // The first remaining row is the section header.
-    if (!out.isEmpty()) out.removeFirst();
     return out;
   }
 
  private:
-  QString key(const QString &line) const { return field(line, separator(), 0); }
-  QString value(const QString &line) const {
-    const qsizetype at = line.indexOf(separator());
-    return at < 0 ? QString() : line.mid(at + 1);
+  QString ext_;
+};
+
+// .pls: "[playlist]", then FileN=URL, TitleN=name and LengthN=seconds lines,
+// NumberOfEntries and Version anywhere. Keys are matched by name (letter
+// case ignored); entry N is FileN with TitleN, in the order the entries first
+// appear; a later line of the same key wins.
+class PlsFormat : public PlaylistFormat {
+ public:
+  QString extension() const override { return QStringLiteral(".pls"); }
+  QChar separator() const override { return QLatin1Char('='); }
+  QList<PlaylistRow> reshape(const QList<QStringView> &lines) const override {
+    struct Entry {
+      QStringView file, title;
+    };
+    std::vector<quint32> order;
+    QHash<quint32, Entry> entries;
+    for (QStringView line : lines) {
+      const qsizetype at = line.indexOf(separator());
+      if (at < 0) continue;
+      const QStringView key = line.left(at).trimmed();
+      const QStringView value = line.mid(at + 1).trimmed();
+      const bool file = key.startsWith(QLatin1String("file"), Qt::CaseInsensitive);
+      const bool title = key.startsWith(QLatin1String("title"), Qt::CaseInsensitive);
+      if (!file && !title) continue;  // LengthN, NumberOfEntries, Version, anything else
+      bool numeric = false;
+      const quint32 number = key.mid(file ? 4 : 5).toUInt(&numeric);
+      if (!numeric) continue;
+      if (!entries.contains(number)) order.push_back(number);
+      Entry &e = entries[number];
+      (file ? e.file : e.title) = value;
+    }
+    QList<PlaylistRow> out;
+    out.reserve(static_cast<qsizetype>(order.size()));
+    for (quint32 n : order) {
+      const Entry &e = entries[n];
+      out.append(row(e.title.isEmpty() ? e.file : e.title, e.file));
+    }
+    return out;
   }
 };
 
 const ZunoFormat kZuno;
 const BarFormat kPlc(".plc", 1);
 const BarFormat kAimppl(".aimppl", 5);
-const M3uFormat kM3u;
+const M3uFormat kM3u(".m3u");
+const M3uFormat kM3u8(".m3u8");
 const PlsFormat kPls;
-const PlaylistFormat *const kFormats[] = {&kM3u, &kPls, &kPlc, &kAimppl, &kZuno};
+const PlaylistFormat *const kFormats[] = {&kM3u, &kM3u8, &kPls, &kPlc, &kAimppl, &kZuno};
 
 }  // namespace
+
+QStringList stationAddressSchemes() {
+  return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh")};
+}
+
+bool isStationAddress(const QString &address) {
+  if (address.size() > kMaxStationAddressLength) return false;
+  const QString text = address.trimmed();
+  if (text.isEmpty()) return false;
+  const QUrl u(text, QUrl::StrictMode);
+  return u.isValid() && !u.host().isEmpty() && stationAddressSchemes().contains(u.scheme().toLower());
+}
 
 QString playlistExtension(const QString &fileName) {
   const QString name = QFileInfo(fileName).fileName();
@@ -148,19 +184,61 @@ const PlaylistFormat *playlistFormatFor(const QString &fileName) {
   return nullptr;
 }
 
+bool looksLikeText(QStringView text) {
+  qsizetype controls = 0;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == 0) return false;
+    if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n' && u != u'\f') || u == 0x7F) ++controls;
+  }
+  // A stray control character is tolerated; binary data is full of them.
+  return controls <= 2 + text.size() / 1000;
+}
+
 PlaylistRead readPlaylist(const QString &path) {
   PlaylistRead r;
   const PlaylistFormat *format = playlistFormatFor(path);
   if (!format) return r;
   r.known = true;
-  auto lines = textfile::readLines(path);
-  if (!lines) return r;
-  // A text playlist holds no NUL character: such a file is binary, or
-  // UTF-16 without a byte-order mark, and would only give rows of garbage.
-  for (const QString &line : *lines)
-    if (line.contains(QChar(0))) return r;
+  QString text;
+  {
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > textfile::kMaxReadBytes || !file.open(QIODevice::ReadOnly)) return r;
+    text = textfile::decode(file.readAll());
+  }
+  // A text playlist holds no NUL and hardly any control character: such a
+  // file is binary (or UTF-16 without a mark gone wrong) and would only
+  // give rows of garbage.
+  if (!looksLikeText(text)) {
+    r.notText = true;
+    return r;
+  }
+  // The lines as views of the text (CR LF, LF or CR; no entry after a final
+  // break); overlong ones are skipped unread. An HLS playlist lists
+  // segments (or variants), not stations.
+  QList<QStringView> lines;
+  const QStringView all(text);
+  qsizetype start = 0;
+  while (start < all.size()) {
+    qsizetype end = start;
+    while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
+    const QStringView line = all.mid(start, end - start);
+    if (line.startsWith(QLatin1String("#EXT-X-"))) {
+      r.hls = true;
+      return r;
+    }
+    if (line.size() > kMaxPlaylistLineLength) ++r.skipped;
+    else lines.append(line);
+    if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n') ++end;
+    start = end + 1;
+  }
   r.readable = true;
-  r.rows = format->reshape(*lines);
+  QList<PlaylistRow> rows = format->reshape(lines);
+  lines = {};
+  text = QString();  // the rows hold copies of what they need
+  r.skipped += static_cast<int>(rows.removeIf([](const PlaylistRow &row) { return !isStationAddress(row.url); }));
+  r.rows = std::move(rows);
   return r;
 }
 

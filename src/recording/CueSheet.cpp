@@ -44,3 +44,27 @@ QByteArray cueBytes(const QStringList &lines) {
 bool writeCueFile(const QString &path, const QStringList &lines) {
   return textfile::replaceFile(path, cueBytes(lines)).isEmpty();
 }
+
+std::vector<CueSheetFile> cueSheetFiles(const QString &streamRecordName, const QStringList &lines) {
+  qsizetype firstTrack = 0;
+  while (firstTrack < lines.size() && !lines[firstTrack].startsWith(QLatin1String("  TRACK "))) ++firstTrack;
+  const QStringList header = lines.mid(0, firstTrack);
+  const QString first = cueRelativePath(streamRecordName);
+  std::vector<CueSheetFile> out;
+  const qsizetype entryLines = 4;
+  const qsizetype tracks = (lines.size() - firstTrack + entryLines - 1) / entryLines;
+  for (qsizetype sheet = 0; sheet == 0 || sheet * kMaxCueTracks < tracks; ++sheet) {
+    CueSheetFile f;
+    f.relativePath = sheet == 0 ? first : first.left(first.size() - 4) + QStringLiteral("-%1.cue").arg(sheet + 1);
+    f.lines = header;
+    for (qsizetype t = sheet * kMaxCueTracks; t < qMin(tracks, (sheet + 1) * kMaxCueTracks); ++t) {
+      QStringList entry = lines.mid(firstTrack + t * entryLines, entryLines);
+      const int number = static_cast<int>(t - sheet * kMaxCueTracks + 1);
+      if (!entry.isEmpty() && entry[0].startsWith(QLatin1String("  TRACK ")))
+        entry[0] = QStringLiteral("  TRACK %1 AUDIO").arg(number, 2, 10, QLatin1Char('0'));
+      f.lines << entry;
+    }
+    out.push_back(std::move(f));
+  }
+  return out;
+}

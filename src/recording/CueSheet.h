@@ -32,6 +32,19 @@ QStringList cueSheetStart(const QString &baseName, const std::vector<RecordForma
 // characters.
 QByteArray cueBytes(const QStringList &lines);
 
+// A CUE sheet holds at most 99 tracks. A longer recording's entries are
+// split over sheets of 99: the first is "<name>.cue", the next
+// "<name>-2.cue", "<name>-3.cue"... each with the same header and FILE lines
+// (the same audio file), its tracks numbered from 01, their index times
+// still counted from the start of the file. `lines` is the whole sheet as
+// kept in memory (header, then four lines per track).
+struct CueSheetFile {
+  QString relativePath;
+  QStringList lines;
+};
+inline constexpr int kMaxCueTracks = 99;
+std::vector<CueSheetFile> cueSheetFiles(const QString &streamRecordName, const QStringList &lines);
+
 // Writes the whole sheet to `path`, replacing the old one as the list files
 // are replaced (textfile::replaceFile: checked writes, synced, then renamed),
 // so a reader, a crash or a full disk never leaves half a sheet. The folder

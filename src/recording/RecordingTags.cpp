@@ -156,16 +156,28 @@ QString tagInPlace(const QByteArray &name, RecordFormat format, const RecordingT
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// Why a file operation failed. Qt says "Unknown error" when it kept no
+// reason (a failed flush of a buffered write, for one): the system's reason
+// (errno, read right after the call) is named then, else Qt's error code.
+QString ioText(const QFileDevice &f, int savedErrno) {
+  const QString qt = f.errorString();
+  if (!qt.isEmpty() && qt != QLatin1String("Unknown error")) return qt;
+  if (savedErrno != 0) return errnoText(savedErrno);
+  return QStringLiteral("file error %1").arg(static_cast<int>(f.error()));
+}
+
 // Copies `from` into the open file `to`; empty on success, else why not.
 QString copyInto(QFile &from, QFile &to) {
   QByteArray chunk;
   for (;;) {
     chunk = from.read(1 << 20);
     if (chunk.isEmpty()) break;
-    if (to.write(chunk) != chunk.size()) return QStringLiteral("the copy could not be written (%1)").arg(to.errorString());
+    errno = 0;
+    if (to.write(chunk) != chunk.size()) return QStringLiteral("the copy could not be written (%1)").arg(ioText(to, errno));
   }
-  if (from.error() != QFileDevice::NoError) return QStringLiteral("the file could not be read (%1)").arg(from.errorString());
-  if (!to.flush()) return QStringLiteral("the copy could not be written (%1)").arg(to.errorString());
+  if (from.error() != QFileDevice::NoError) return QStringLiteral("the file could not be read (%1)").arg(ioText(from, 0));
+  errno = 0;
+  if (!to.flush()) return QStringLiteral("the copy could not be written (%1)").arg(ioText(to, errno));
   return {};
 }
 
@@ -182,10 +194,12 @@ TagWriteResult writeRecordingTags(const QString &path, RecordFormat format, cons
   if (!(permissions & QFileDevice::WriteOwner)) return failed(QStringLiteral("the file is read-only"));
 
   QFile original(path);
-  if (!original.open(QIODevice::ReadOnly)) return failed(QStringLiteral("the file could not be read (%1)").arg(original.errorString()));
+  errno = 0;
+  if (!original.open(QIODevice::ReadOnly)) return failed(QStringLiteral("the file could not be read (%1)").arg(ioText(original, errno)));
   // A short name, so the copy's name fits wherever the file's name did.
   QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.kestrova-tags-XXXXXX"));
-  if (!copy.open()) return failed(QStringLiteral("no copy could be made in its folder (%1)").arg(copy.errorString()));
+  errno = 0;
+  if (!copy.open()) return failed(QStringLiteral("no copy could be made in its folder (%1)").arg(ioText(copy, errno)));
   if (const QString why = copyInto(original, copy); !why.isEmpty()) return failed(why);
   original.close();
 

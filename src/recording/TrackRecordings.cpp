@@ -5,6 +5,7 @@ void TrackRecordings::started(const QString &title, const QStringList &files) {
   title_ = title;
   files_ = files;
   marked_ = false;
+  fromWaitingList_ = false;
 }
 
 void TrackRecordings::dropFile(const QString &file) { files_.removeAll(file); }
@@ -13,8 +14,10 @@ void TrackRecordings::ended() {
   if (state_ == State::Writing) state_ = State::Ended;
 }
 
-void TrackRecordings::mark() {
-  if (state_ != State::None) marked_ = true;
+void TrackRecordings::mark(bool fromWaitingList) {
+  if (state_ == State::None) return;
+  marked_ = true;
+  if (fromWaitingList) fromWaitingList_ = true;
 }
 
 QStringList TrackRecordings::judge(bool keepAnyway) {

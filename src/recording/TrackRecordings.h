@@ -29,7 +29,8 @@ class TrackRecordings {
   // The recorder's run stopped the encoders: a writing recording is ended.
   void ended();
   // RECORD TRACK or a waiting-list title: the last recording is to be kept.
-  void mark();
+  // A waiting-list title leaves the list only once its recording is kept.
+  void mark(bool fromWaitingList = false);
 
   // The verdict on an ended recording. keepAnyway: the window's own reasons
   // (SavingTrack, group recording); the recording's mark counts too. Returns
@@ -45,6 +46,7 @@ class TrackRecordings {
   State state() const { return state_; }
   bool writing() const { return state_ == State::Writing; }
   bool marked() const { return marked_; }
+  bool fromWaitingList() const { return fromWaitingList_; }
   QString title() const { return title_; }
   QStringList files() const { return files_; }
 
@@ -53,4 +55,5 @@ class TrackRecordings {
   QString title_;
   QStringList files_;
   bool marked_ = false;
+  bool fromWaitingList_ = false;
 };

@@ -2,10 +2,14 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 bool g_recording = false;
+std::function<void()> g_whileShown;
 }
+
+void MessageDialog::setWhileShown(std::function<void()> fn) { g_whileShown = std::move(fn); }
 
 void MessageDialog::setRecording(bool on) { g_recording = on; }
 bool MessageDialog::recording() { return g_recording; }
@@ -17,6 +21,10 @@ QStringList &MessageDialog::recorded() {
 void MessageDialog::Execute() {
   if (g_recording) {
     recorded().append(Caption);
+    if (g_whileShown) {
+      const std::function<void()> fn = std::exchange(g_whileShown, nullptr);  // once
+      fn();
+    }
     return;
   }
   QMessageBox box(owner_);

@@ -4,6 +4,7 @@
 // recording mode, where Execute() only remembers the text.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -20,6 +21,9 @@ class MessageDialog {
   static void setRecording(bool on);
   static bool recording();
   static QStringList &recorded();  // texts shown while recording, in order
+  // Tests: runs while a recorded message "is open", as the events that
+  // arrive while the user has not yet pressed Ok would.
+  static void setWhileShown(std::function<void()> fn);
 
  private:
   QWidget *owner_;

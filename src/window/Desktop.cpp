@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QUrl>
 #include <algorithm>
 
 #include "storage/Placeholders.h"
@@ -171,20 +172,48 @@ bool TZUNO_VORTAK::playStartupStation(const QString &name, const QString &url) {
   for (int number : {1, 2}) {
     Rows *list = stationList(number);
     for (int row = 0; row < list->count(); ++row) {
-      if (list->field(row, 1).trimmed() != wanted) continue;
+      const QString stored = list->field(row, 1).trimmed();
+      if (stored != wanted && stored != QString(wanted).replace(QLatin1Char(';'), QLatin1String("%3B"))) continue;
       if (number == 1) LMDSpeedButton13Click(); else LMDSpeedButton14Click();
       list->setSelected(row);
       LMDSpeedButton1Click();
       return true;
     }
   }
-  // Otherwise it joins the radio list, as a new line would, and plays.
+  // Otherwise it plays, and joins the radio list as a new line would once
+  // it has opened and plays: an address that never plays is not kept. A ";"
+  // in the address is stored percent-encoded, so it makes no new field.
+  if (CheckBox1->isChecked()) return false;
+  if (SavingTrack) {
+    LMDSpeedButton1Click();  // refuses with its message
+    return false;
+  }
   QString cleanName = name;
   cleanName.replace(QLatin1Char(';'), QLatin1Char(',')).remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  if (alllist.count() == 1 && alllist.text(0) == placeholder::radio) alllist.clear();
-  alllist.add(cleanName.trimmed() + QLatin1Char(';') + wanted);
-  LMDSpeedButton13Click();
-  alllist.setSelected(alllist.count() - 1);
-  LMDSpeedButton1Click();
+  QString stored = wanted;
+  stored.replace(QLatin1Char(';'), QLatin1String("%3B")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+  stopLevelMeters();
+  PlayState = QStringLiteral("play");
+  TextMode = QStringLiteral("original");
+  VrLed11->setLit(false);
+  pendingRadioRow = cleanName.trimmed() + QLatin1Char(';') + stored;
+  playStationUrl(QUrl(wanted, QUrl::TolerantMode).toEncoded(), cleanName.trimmed());
   return true;
+}
+
+void TZUNO_VORTAK::addPendingRadioRow() {
+  if (pendingRadioRow.isEmpty() || PlayStream == 0) return;
+  const QString row = pendingRadioRow;
+  pendingRadioRow.clear();
+  const QString url = Rows::fieldOf(row, QLatin1Char(';'), 1);
+  for (int i = 0; i < alllist.count(); ++i)
+    if (alllist.field(i, 1).trimmed() == url) return;
+  if (alllist.count() == 1 && alllist.text(0) == placeholder::radio) alllist.clear();
+  alllist.add(row);
+  const int added = alllist.count() - 1;
+  if (shownStationList() == 1) alllist.setSelected(added);
+  PlayingList = 1;
+  PlayingRow = added;
+  saveLists();
+  refreshListCounters();
 }

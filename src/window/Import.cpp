@@ -12,9 +12,10 @@ void TZUNO_VORTAK::AdvSmoothButton19Click() {
   // One import at a time: the rows of a second one would interleave.
   if (ImportRunning) return;
 
-  // 1. The open dialog starts in data/zuno list/ (never created here).
+  // 1. The open dialog starts in data/zuno list/ (made at start-up, never here).
   LMDListBox7.clear();
   OpenDialog1.InitialDir = AppDir + QStringLiteral("data/zuno list/");
+  OpenDialog1.Filter = QStringLiteral("Play List (*.plc *.m3u *.m3u8 *.aimppl *.pls *.zuno)");
   const QString path = choosePlaylistFile
                            ? choosePlaylistFile()
                            : QFileDialog::getOpenFileName(this, QString(), OpenDialog1.InitialDir, OpenDialog1.Filter);
@@ -31,20 +32,12 @@ void TZUNO_VORTAK::AdvSmoothButton19Click() {
   // 4. Read and reshape by the extension; any other extension gives no
   // rows. A big file is read on a worker thread while the window goes on
   // painting and answering.
-  struct Reading {
-    lists::PlaylistRead read;
-    QStringList scratch;  // the reshaped rows as name;URL
-  };
-  auto reading = std::async(std::launch::async, [path] {
-    Reading r{lists::readPlaylist(path), {}};
-    r.scratch.reserve(r.read.rows.size());
-    for (const lists::PlaylistRow &row : r.read.rows) r.scratch.append(row.name + QLatin1Char(';') + row.url);
-    return r;
-  });
+  // The reshaped rows are not copied into the scratch list: a file of a
+  // million entries is held once, as the rows to add.
+  auto reading = std::async(std::launch::async, [path] { return lists::readPlaylist(path); });
   const auto pause = std::chrono::milliseconds(qMax(ImportYieldMs, 5));
   while (reading.wait_for(pause) != std::future_status::ready) processEvents();
-  const Reading done = reading.get();
-  const lists::PlaylistRead &read = done.read;
+  lists::PlaylistRead read = reading.get();
   if (destroyed_) {
     ImportRunning = false;
     return;
@@ -52,16 +45,26 @@ void TZUNO_VORTAK::AdvSmoothButton19Click() {
   if (read.known && !read.readable) {
     Panel3->hide();
     ImportRunning = false;
-    AdvSmoothMessageDialog1.show(QStringLiteral("Не удалось прочитать плейлист: ") + path);
+    if (read.hls)
+      tellUser(QStringLiteral("This is an HLS playlist (its lines name the segments of one stream), not a list of "
+                              "stations: nothing was imported. Add the stream's own .m3u8 address as a station "
+                              "instead.\r\n") + path);
+    else if (read.notText)
+      tellUser(QStringLiteral("This file is not a text playlist: nothing was imported.\r\n") + path);
+    else
+      AdvSmoothMessageDialog1.show(QStringLiteral("Не удалось прочитать плейлист: ") + path);
     return;
   }
-  LMDListBox7.setItems(done.scratch);
+  const int skipped = read.skipped;
+  auto status = [&](const lists::StationImport &j) {
+    return skipped > 0 ? j.statusText() + QStringLiteral(" (SKIPPED %1)").arg(skipped) : j.statusText();
+  };
 
   // 5.-6. New URLs are appended. The progress is shown, and the window's
   // events run, at least every ImportYieldMs of work; other commands may
   // run meanwhile (the import reads the radio list's URLs again after any
   // change they make).
-  lists::StationImport job(alllist, read.rows);
+  lists::StationImport job(alllist, std::move(read.rows));
   Label7->setText(QStringLiteral("ADD TO RADIOLIST"));
   AdvSmoothProgressBar1->setRange(0, qMax(job.count(), 1));
   AdvSmoothProgressBar1->setValue(0);
@@ -71,7 +74,7 @@ void TZUNO_VORTAK::AdvSmoothButton19Click() {
   while (!job.done() && !destroyed_) {
     job.step();
     if (ImportYieldMs <= 0 || sinceShown.elapsed() >= ImportYieldMs || job.done()) {
-      Label7->setText(job.statusText());
+      Label7->setText(status(job));
       AdvSmoothProgressBar1->setValue(job.handled());
       processEvents();
       sinceShown.restart();
@@ -87,4 +90,8 @@ void TZUNO_VORTAK::AdvSmoothButton19Click() {
   Panel3->hide();
   refreshListCounters();
   ImportRunning = false;
+  if (skipped > 0)
+    tellUser(QStringLiteral("%1 entries of the playlist were skipped: they hold no http, https, mms or mmsh station "
+                            "address, or a line longer than 64 KB.")
+                 .arg(skipped));
 }

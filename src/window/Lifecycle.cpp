@@ -1,5 +1,6 @@
 // Start-up and shut-down of the window.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QMessageBox>
@@ -43,6 +44,10 @@ void TZUNO_VORTAK::FormCreate() {
       report();
   });
 
+  // The data folder (and the import dialog's folder) as a first start
+  // needs them, so the lists can be saved at exit. Nothing else is created.
+  QDir().mkpath(AppDir + QStringLiteral("data/zuno list"));
+
   // 2. Lists, each replacing the view's rows when its file exists. A list
   // that exists but cannot be read starts empty and its file is kept.
   const QString listKept = QStringLiteral(
@@ -52,6 +57,9 @@ void TZUNO_VORTAK::FormCreate() {
   loadTextFile(favlist, "data/favlist.ini", listKept);
   loadTextFile(waitlist, "data/waiting.ini", listKept);
   loadTextFile(reklamalist, "data/reklama.ini", listKept);
+  // A track recording a crash interrupted: its partial files go, a wanted
+  // title waits on the list again.
+  recoverInterruptedRecording();
 
   // 3. First rows selected.
   alllist.setSelected(0);
@@ -143,7 +151,10 @@ void TZUNO_VORTAK::FormDestroy() {
   // their tags). Encoder starts and CUE writes handed in before have run;
   // track encoders end, then the audio library goes; no audio callback runs
   // after this. A track recording that already ended gets its verdict.
+  // A track that ended whole in the recorder's delay is judged as finished.
   if (Timer2->isEnabled()) stopStreamRecording();
+  checkRunningEncoders();
+  endCompleteTrackInDelay();
   recorderJobs().waitIdle();
   if (RecStream != 0) BASS_Encode_Stop(RecStream);
   judgeTrackRecordingAtExit();
@@ -153,10 +164,10 @@ void TZUNO_VORTAK::FormDestroy() {
   programSettings.save(AppDir + ProgramSettings::fileName());
   saveLists();
   reklamalist.save(AppDir + "data/reklama.ini");
-  // 5. A track recording cut short: queue its title when it was to be kept,
-  // and remove the partial file.
+  // 5. A track recording cut short by the exit: queue its own title when it
+  // was wanted, and remove the partial file.
   if (TrackState != QLatin1String("old")) {
-    if (SavingTrack || CheckBox2->isChecked()) QueueTitle(TrackTitle);
+    queueCutOffTrack();
     DiscardInterruptedTrack();
   }
   // 6.-7. Waiting list; the kept recordings' tags are written; then empty

@@ -377,6 +377,31 @@ class TZUNO_VORTAK : public QWidget {
   class QTimer *encoderWatch = nullptr;
   void encoderStarted(const RunningEncoder &e);
   void checkRunningEncoders();
+  // The running track recording is wanted: marked, from the waiting list, or
+  // group recording is on.
+  bool trackRecordingWanted() const;
+  // A title changed and the recorder's delay runs: the recording still being
+  // written holds a whole track. It ends and is judged now (exit, reload, a
+  // lost connection) instead of being taken for a cut-off one; the pending
+  // start is dropped. True when it did.
+  bool endCompleteTrackInDelay();
+  // A wanted recording that is being cut off (exit, reload, lost connection,
+  // dead encoder): its title goes back on the waiting list, saved.
+  void queueCutOffTrack(bool exactCase = false);
+  // data/recording.journal follows the running track recording: written when
+  // it starts or becomes wanted, removed when it is judged or cut off.
+  void updateRecordingJournal();
+  // At start: partial files of a recording a crash interrupted are removed
+  // and a wanted title is queued again; hidden tagging copies go.
+  void recoverInterruptedRecording();
+  // A track recording lost a file (its encoder never ran or died): when no
+  // file is left it is a cut-off recording: not counted, a wanted title queued.
+  void trackRecordingFileLost(const QString &file);
+  // The CUE sheet is rewritten at most once a second; a pending rewrite.
+  class QTimer *cueWriteTimer = nullptr;
+  qint64 lastCueWriteMs = -1000000;
+  QString cueRecordName;  // the stream recording whose sheets the pending rewrite goes to
+  void writeCueSheetNow();
 
   // ---- Lists ----------------------------------------------------------------
   // The radio list (radio) or the favourites becomes the list shown, with its
@@ -450,6 +475,19 @@ class TZUNO_VORTAK : public QWidget {
   // The URL of the station that Play would open now (the selected row of
   // the station list shown), or "" when Play would open nothing.
   QString selectedStationUrl();
+  // The station opened last (its URL as handed to the engine, and its name):
+  // what the watchdog reopens after a lost connection, whatever the selection.
+  QByteArray lastOpenedUrl;
+  QString lastOpenedName;
+  // The name the opening under way shows and records under (null: the
+  // selected row's name).
+  QString OpeningStationName;
+  // Opens a station by URL and name, as Play does for the selected row.
+  void playStationUrl(const QByteArray &url, const QString &name);
+  // The station of an address from outside (command line, desktop): it
+  // joins the radio list only once it has opened and plays.
+  QString pendingRadioRow;
+  void addPendingRadioRow();
   // The sleep timer is armed while its indicator shows.
   bool sleepTimerArmed() const { return !Image1->isHidden(); }
 

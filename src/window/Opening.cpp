@@ -207,8 +207,13 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
 
   // 15. Station name, cleaned like a title; the name as the list holds it
   // is what the recordings' tags say.
+  // The name is the opened station's own (a reconnect reopens the lost
+  // station whatever row is selected now).
   Rows *visible = visibleStationList();
-  if (visible && visible->selected() >= 0) {
+  if (!OpeningStationName.isNull()) {
+    OpenedStationName = OpeningStationName;
+    VrLabel1->setText(CleanTitleText(OpenedStationName));
+  } else if (visible && visible->selected() >= 0) {
     OpenedStationName = visible->field(visible->selected(), 0).trimmed();
     VrLabel1->setText(CleanTitleText(OpenedStationName));
   }
@@ -225,6 +230,10 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
 }
 
 void TZUNO_VORTAK::DownloadEnded() {
+  // A track that ended whole before the loss is judged; a wanted one the
+  // loss cuts off waits on the list for its next full play.
+  endCompleteTrackInDelay();
+  queueCutOffTrack();
   SavingTrack = false;
   CheckBox2->setChecked(false);
   ResumeGroupRecord = VrLed3->isLit() ? QStringLiteral("on") : QStringLiteral("off");

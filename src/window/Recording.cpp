@@ -20,8 +20,10 @@
 #include "recording/CueSheet.h"
 #include "recording/EncoderFailure.h"
 #include "recording/OutputNames.h"
+#include "recording/RecordingJournal.h"
 #include "recording/RecordingTags.h"
 #include "recording/WaitingList.h"
+#include "lists/RowSearch.h"
 #include "storage/Placeholders.h"
 #include "window/MainWindow.h"
 
@@ -148,7 +150,7 @@ QString TZUNO_VORTAK::stationNameForTags() const {
 void TZUNO_VORTAK::recordingTagsFailed(const QString &path, const QString &reason) {
   if (recordingTagsFailureTold || destroyed_) return;
   recordingTagsFailureTold = true;
-  AdvSmoothMessageDialog1.show(QStringLiteral("Could not write the artist and title tags into \"%1\": %2.\r\n"
+  tellUser(QStringLiteral("Could not write the artist and title tags into \"%1\": %2.\r\n"
                                               "The recording is kept as it was recorded, without tags.")
                                    .arg(QFileInfo(path).fileName(), reason));
 }
@@ -171,7 +173,10 @@ void TZUNO_VORTAK::judgeTrackRecording() {
   // really wrote, in the folder of the station it was recorded from.
   const bool ended = trackRecordings.state() == TrackRecordings::State::Ended;
   const QStringList files = trackRecordings.files();
+  const QString title = trackRecordings.title();
+  const bool fromWaitingList = trackRecordings.fromWaitingList();
   const QStringList doomed = trackRecordings.judge(SavingTrack || CheckBox2->isChecked());
+  if (ended) clearRecordingJournal(AppDir);
   for (const QString &file : doomed) {
     if (QFile::exists(file)) {
       QFile::remove(file);
@@ -187,6 +192,16 @@ void TZUNO_VORTAK::judgeTrackRecording() {
     kept << file;
     tags.push_back(trackRecordingTagSet);
     formats.push_back(formatOfFile(file));
+  }
+  // A title wanted from the waiting list leaves it now that its recording is kept.
+  if (fromWaitingList && !kept.isEmpty()) {
+    const int row = lastRowNamed(waitlist, title);
+    if (row >= 0) {
+      waitlist.remove(row);
+      if (waitlist.count() == 0) waitlist.add(placeholder::waiting);
+      saveWaitingList();
+      refreshListCounters();
+    }
   }
   tagWhenEncodersStopped(kept, tags, formats);
 }
@@ -283,6 +298,7 @@ void TZUNO_VORTAK::DiscardInterruptedTrack() {
   for (const QString &file : cut + discardLeftovers)
     if (QFile::exists(file) && !QFile::remove(file)) remaining << file;
   discardLeftovers = remaining;
+  clearRecordingJournal(AppDir);
   // The recording was counted when it started; it no longer exists.
   if (!cut.isEmpty()) {
     ++trackRun;
@@ -291,6 +307,9 @@ void TZUNO_VORTAK::DiscardInterruptedTrack() {
 }
 
 void TZUNO_VORTAK::Timer3Timer() {
+  // An encoder that died since the last look makes its recording a cut-off
+  // one before it could be taken for a finished track.
+  checkRunningEncoders();
   // 1.-2. One run per arming; the recording in progress ends here.
   Timer3->setEnabled(false);
   const HSTREAM rec = RecStream;
@@ -330,15 +349,17 @@ void TZUNO_VORTAK::Timer3Timer() {
   QDir().mkpath(AppDir + QStringLiteral("record track/") + safeNamePart(station));
   const RecordOptions options = recordOptions(this);
   QStringList files;
-  for (RecordFormat f : checkedFormats(this)) {
-    const QString file = AppDir + trackRelativePath(station, TrackTitle, f);
-    startEncoder(this, rec, f, trackCommandLine(f, station, TrackTitle, options), file, true, trackRun);
-    files << file;
-  }
+  for (RecordFormat f : checkedFormats(this)) files << AppDir + trackRelativePath(station, TrackTitle, f);
+  // The journal names the files before any of them exists.
+  trackRecordings.started(TrackTitle, files);
+  if (TrackState == QLatin1String("wait")) trackRecordings.mark(true);
+  updateRecordingJournal();
+  for (RecordFormat f : checkedFormats(this))
+    startEncoder(this, rec, f, trackCommandLine(f, station, TrackTitle, options),
+                 AppDir + trackRelativePath(station, TrackTitle, f), true, trackRun);
 
   // 12. TrackFilePath names the last checked format's file.
   if (!files.isEmpty()) TrackFilePath = files.last();
-  trackRecordings.started(TrackTitle, files);
   // Tagged with the title of the same title change that named the files.
   trackRecordingTagSet = trackRecordingTags(TrackTagTitle.isEmpty() ? TrackTitle : TrackTagTitle,
                                             stationNameForTags(), OpenedStationUrl, QDate::currentDate());
@@ -354,7 +375,6 @@ void TZUNO_VORTAK::Timer3Timer() {
   if (TrackState == QLatin1String("wait")) {
     setTrackLeds(this, kLime, true);
     SavingTrack = true;
-    trackRecordings.mark();
     Label37->setText(QStringLiteral("SAVE WAITING"));
     Label37->show();
     Label37->repaint();
@@ -391,6 +411,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
     CheckBox2->setChecked(false);
     VrLed3->setLit(false);
     VrLed5->setLit(false);
+    updateRecordingJournal();
     return;
   }
 
@@ -416,6 +437,7 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
   const bool on = CheckBox2->isChecked();
   VrLed3->setLit(on);
   VrLed5->setLit(on);
+  updateRecordingJournal();
   if (!on) return;
 
   // 5. An old or waiting track shows its state.
@@ -455,17 +477,49 @@ void TZUNO_VORTAK::stopStreamRecording() {
   VrLed2->setLit(false);
   const HSTREAM play = PlayStream;
   if (play != 0) recorderJobs().post([play] { BASS_Encode_Stop(play); });
+  // A rewrite still waiting goes out now: the sheet ends as complete as the audio.
+  if (cueWriteTimer && cueWriteTimer->isActive()) {
+    cueWriteTimer->stop();
+    writeCueSheetNow();
+  }
   tagStoppedStreamRecording();
 }
 
+// A station that changes its title many times a second would have the
+// sheet rewritten (and synced) as often: the rewrites are spaced at least a
+// second apart; the last one always follows.
 void TZUNO_VORTAK::writeCueSheet() {
-  const QString path = AppDir + cueRelativePath(StreamRecordName);
-  const QStringList lines = LMDListBox9.items();
+  constexpr qint64 kMinCueIntervalMs = 1000;
+  cueRecordName = StreamRecordName;
+  const qint64 now = monotonicMs();
+  if (now - lastCueWriteMs >= kMinCueIntervalMs && !(cueWriteTimer && cueWriteTimer->isActive())) {
+    writeCueSheetNow();
+    return;
+  }
+  if (!cueWriteTimer) {
+    cueWriteTimer = new QTimer(this);
+    cueWriteTimer->setSingleShot(true);
+    connect(cueWriteTimer, &QTimer::timeout, this, &TZUNO_VORTAK::writeCueSheetNow);
+  }
+  if (!cueWriteTimer->isActive())
+    cueWriteTimer->start(static_cast<int>(qBound<qint64>(0, kMinCueIntervalMs - (now - lastCueWriteMs), kMinCueIntervalMs)));
+}
+
+void TZUNO_VORTAK::writeCueSheetNow() {
+  lastCueWriteMs = monotonicMs();
+  // Past 99 tracks the entries go on in a further sheet; only the last two
+  // sheets can have changed since the last rewrite.
+  std::vector<CueSheetFile> sheets = cueSheetFiles(cueRecordName, LMDListBox9.items());
+  if (sheets.size() > 2) sheets.erase(sheets.begin(), sheets.end() - 2);
+  const QString appDir = AppDir;
   QPointer<TZUNO_VORTAK> self(this);
-  recorderJobs().post([self, path, lines] {
-    if (writeCueFile(path, lines)) return;
-    const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
-    postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
+  recorderJobs().post([self, appDir, sheets] {
+    for (const CueSheetFile &sheet : sheets) {
+      const QString path = appDir + sheet.relativePath;
+      if (writeCueFile(path, sheet.lines)) continue;
+      const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
+      postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
+    }
   });
 }
 
@@ -531,33 +585,72 @@ void TZUNO_VORTAK::Timer8Timer() {
     StreamRecordSeconds = static_cast<qint32>(elapsed);
 }
 
+// Recorder failures are told through the queued notices: the dialog comes
+// after the recorder has made every decision the failure asks for, and
+// nothing waits for its Ok.
 void TZUNO_VORTAK::tellRecorderFailureOnce(const QString &message) {
   if (recorderMessagesShown.contains(message)) return;
   recorderMessagesShown << message;
-  AdvSmoothMessageDialog1.show(message);
+  tellUser(message);
+}
+
+void TZUNO_VORTAK::trackRecordingFileLost(const QString &file) {
+  if (!trackRecordings.writing() || !trackRecordings.files().contains(file)) return;
+  trackRecordings.dropFile(file);
+  if (QFile::exists(file)) QFile::remove(file);
+  if (!trackRecordings.files().isEmpty()) {
+    // The counter and TrackFilePath follow the files really written.
+    TrackFilePath = trackRecordings.files().last();
+    updateRecordingJournal();
+    return;
+  }
+  // No file left: a cut-off recording. Not counted; a wanted title waits on
+  // the list for its next full play.
+  const QString title = trackRecordings.title();
+  const bool wanted = trackRecordingWanted();
+  trackRecordings.cutOff();
+  clearRecordingJournal(AppDir);
+  TrackFileUnfinished = false;
+  --RecTrackCount;
+  showRecTrackCount(qMax(0, RecTrackCount - 1));
+  if (wanted && !title.isEmpty() && title != QLatin1String("-")) {
+    QueueTitle(title);
+    saveWaitingList();
+    refreshListCounters();
+  }
+  // The indicators belong to this recording unless the next title's delay runs.
+  if (!Timer3->isEnabled()) {
+    SavingTrack = false;
+    setTrackLeds(this, kRed, false);
+    Label37->hide();
+  } else {
+    SavingTrack = false;
+  }
 }
 
 void TZUNO_VORTAK::trackEncoderFailed(RecordFormat, const QString &file, const QString &message) {
-  // The counter and TrackFilePath follow the files really written.
-  if (trackRecordings.writing() && trackRecordings.files().contains(file)) {
-    trackRecordings.dropFile(file);
-    if (trackRecordings.files().isEmpty()) {
-      TrackFileUnfinished = false;
-      --RecTrackCount;
-      showRecTrackCount(qMax(0, RecTrackCount - 1));
-    } else {
-      TrackFilePath = trackRecordings.files().last();
-    }
-  }
+  trackRecordingFileLost(file);
   tellRecorderFailureOnce(message);
 }
 
 void TZUNO_VORTAK::streamEncoderFailed(quint64 run, const QString &message) {
   if (run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0) {
-    // Nothing of this recording is written: it ends and is not counted.
+    // Nothing of this recording is written: it ends, is not counted and
+    // leaves no file (its sheet and any empty audio file go, after the
+    // writes handed in before).
     --RecStreamCount;
     showRecStreamCount();
+    const QString name = StreamRecordName;
     if (Timer2->isEnabled()) stopStreamRecording();
+    if (cueWriteTimer) cueWriteTimer->stop();
+    const QString cue = AppDir + cueRelativePath(name);
+    QStringList audio;
+    for (RecordFormat f : kFormats) audio << AppDir + streamRelativePath(name, f);
+    recorderJobs().post([cue, audio] {
+      QFile::remove(cue);
+      for (const QString &f : audio)
+        if (QFileInfo(f).isFile() && QFileInfo(f).size() == 0) QFile::remove(f);
+    });
   }
   tellRecorderFailureOnce(message);
 }
@@ -578,6 +671,7 @@ void TZUNO_VORTAK::judgeTrackRecordingAtExit() {
   trackRecordings.ended();
   TrackFileUnfinished = false;
   judgeTrackRecording();
+  SavingTrack = false;  // it belonged to the recording just judged
 }
 
 void TZUNO_VORTAK::encoderStarted(const RunningEncoder &e) {
@@ -594,11 +688,13 @@ void TZUNO_VORTAK::checkRunningEncoders() {
   const auto ended = runningEncoders.takeEnded(trackRun, RecStream, streamRun, PlayStream,
                                                [](HENCODE h) { return BASS_Encode_IsActive(h) == BASS_ACTIVE_PLAYING; });
   if (runningEncoders.empty() && encoderWatch) encoderWatch->stop();
+  // Every ended encoder is handled first; the messages follow, queued.
+  QStringList messages;
   for (const RunningEncoder &e : ended) {
     if (!e.track) {
       // The stream file keeps what was written; with no encoder left the
       // recording ends, its CUE sheet as complete as the audio.
-      tellRecorderFailureOnce(encoderDiedMessage(e.format, false));
+      messages << encoderDiedMessage(e.format, false);
       if (e.run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0 && Timer2->isEnabled())
         stopStreamRecording();
       continue;
@@ -606,26 +702,65 @@ void TZUNO_VORTAK::checkRunningEncoders() {
     // A track file cut short is no track: it goes, and the counter with it. A
     // track that was to be kept waits on the list for its next full play.
     if (!trackRecordings.writing() || !trackRecordings.files().contains(e.file)) continue;
-    trackRecordings.dropFile(e.file);
-    QFile::remove(e.file);
-    if (trackRecordings.files().isEmpty()) {
-      const QString title = trackRecordings.title();
-      const bool wanted = SavingTrack || trackRecordings.marked() || CheckBox2->isChecked();
-      trackRecordings.cutOff();
-      TrackFileUnfinished = false;
-      --RecTrackCount;
-      showRecTrackCount(qMax(0, RecTrackCount - 1));
-      if (wanted) {
-        QueueTitle(title);
-        saveWaitingList();
-        refreshListCounters();
-      }
-      SavingTrack = false;
-      setTrackLeds(this, kRed, false);
-      Label37->hide();
-    } else {
-      TrackFilePath = trackRecordings.files().last();
-    }
-    tellRecorderFailureOnce(encoderDiedMessage(e.format, true));
+    trackRecordingFileLost(e.file);
+    messages << encoderDiedMessage(e.format, true);
   }
+  for (const QString &m : messages) tellRecorderFailureOnce(m);
+}
+
+bool TZUNO_VORTAK::trackRecordingWanted() const {
+  return trackRecordings.state() != TrackRecordings::State::None &&
+         (SavingTrack || trackRecordings.marked() || CheckBox2->isChecked());
+}
+
+bool TZUNO_VORTAK::endCompleteTrackInDelay() {
+  if (!Timer3->isEnabled() || !trackRecordings.writing()) return false;
+  checkRunningEncoders();  // an encoder that died makes it a cut-off one after all
+  if (!trackRecordings.writing()) return false;
+  Timer3->setEnabled(false);
+  const HSTREAM rec = RecStream;
+  ++trackRun;
+  recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
+  trackRecordings.ended();
+  TrackFileUnfinished = false;
+  judgeTrackRecording();
+  SavingTrack = false;
+  return true;
+}
+
+void TZUNO_VORTAK::queueCutOffTrack(bool exactCase) {
+  QString title;
+  if (trackRecordings.writing() && !trackRecordings.files().isEmpty()) {
+    if (!trackRecordingWanted()) return;
+    title = trackRecordings.title();  // the recording's own title, not a newer one
+  } else if (trackRecordings.state() == TrackRecordings::State::None && (TrackFileUnfinished || SavingTrack) &&
+             (SavingTrack || CheckBox2->isChecked())) {
+    title = TrackTitle;  // marked before its recording started, or a file named by TrackFilePath alone
+  } else {
+    return;
+  }
+  if (title.isEmpty() || title == QLatin1String("-")) return;
+  // A title from the waiting list is still there (in the letter case it was queued in).
+  QueueTitle(title, nullptr, exactCase && !trackRecordings.fromWaitingList());
+  saveWaitingList();
+  refreshListCounters();
+}
+
+void TZUNO_VORTAK::updateRecordingJournal() {
+  if (!trackRecordings.writing() || trackRecordings.files().isEmpty()) return;
+  RecordingJournalEntry e;
+  e.title = trackRecordings.title();
+  e.wanted = trackRecordingWanted();
+  e.files = trackRecordings.files();
+  writeRecordingJournal(AppDir, e);
+}
+
+void TZUNO_VORTAK::recoverInterruptedRecording() {
+  const RecordingRecovery r = ::recoverInterruptedRecording(AppDir);
+  for (const QString &f : r.removed)
+    std::fprintf(stderr, "kestrova: removed the partial recording %s\n", QFile::encodeName(f).constData());
+  if (r.requeue.isEmpty()) return;
+  bool was = false;
+  QueueTitle(r.requeue, &was);
+  if (!was) saveWaitingList();
 }

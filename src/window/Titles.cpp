@@ -71,7 +71,9 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   VrScrollText1->setLines({title});
   Label58->setText(title);
 
-  // 7. A running stream recording gets a CUE entry for a new title.
+  // 7. A running stream recording gets a CUE entry for a new title (an
+  // encoder that died has ended it first).
+  checkRunningEncoders();
   if (Timer8->isEnabled() && title != LastCueTitle && !title.isEmpty() && title != QLatin1String("-")) {
     const qint64 total = StreamRecordSeconds + Timer3->interval() / 1000;
     LastCueTitle = title;
@@ -154,11 +156,16 @@ void TZUNO_VORTAK::RecTitleChanged() {
   // 11. Wanted from the waiting list?
   if (waitlist.count() > 0) {
     const int found = lastRowNamed(waitlist, TrackTitle);
+    // A title to record stays on the list until its recording is kept;
+    // one recorded before leaves it now.
     if (found >= 0) {
-      if (TrackState != QLatin1String("old")) TrackState = QStringLiteral("wait");
-      waitlist.remove(found);
-      if (waitlist.count() == 0) waitlist.add(placeholder::waiting);
-      saveWaitingList();
+      if (TrackState != QLatin1String("old")) {
+        TrackState = QStringLiteral("wait");
+      } else {
+        waitlist.remove(found);
+        if (waitlist.count() == 0) waitlist.add(placeholder::waiting);
+        saveWaitingList();
+      }
     }
   }
 

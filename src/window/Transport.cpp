@@ -55,7 +55,14 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
   // 7. Open the selected station.
   Rows *list = visibleStationList();
   if (!list || list->selected() < 0) return;
-  const QByteArray url = stationUrlBytes(list->field(list->selected(), 1));
+  pendingRadioRow.clear();
+  playStationUrl(stationUrlBytes(list->field(list->selected(), 1)), list->field(list->selected(), 0).trimmed());
+}
+
+void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
+  lastOpenedUrl = url;
+  lastOpenedName = name;
+  OpeningStationName = name;
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
   // The proxy text fits the buffer or is cut, never overrunning it.
   const QByteArray proxy = codepage::fromUnicode(ed_ProxyServer->text()).left(sizeof(ProxyBuffer) - 1);
@@ -63,6 +70,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
   std::memcpy(ProxyBuffer, proxy.constData(), static_cast<size_t>(proxy.size()));
   PendingTrackDiscard = true;
   OpenStation(url);
+  addPendingRadioRow();
 }
 
 void TZUNO_VORTAK::LMDSpeedButton2Click() {

@@ -75,14 +75,31 @@ QString TZUNO_VORTAK::selectedStationUrl() {
 
 // The reconnect watchdog: armed by a download end or a failed opening, it
 // asks at every tick whether the station can be reached, and once it can,
-// stops and plays the selected station. A failed opening arms it again, so
-// a station that keeps failing is retried at every interval, without limit.
+// stops and reopens the station that was lost (its URL and name), whatever
+// row is selected meanwhile. A failed opening arms it again, so a station
+// that keeps failing is retried at every interval, without limit.
 void TZUNO_VORTAK::Timer5Timer() {
   // 1.-2. Offline: ask again at the next tick.
-  if (!IsInternetConnected(selectedStationUrl())) return;
-  // 3. Online: Play, as a click on the Play button.
+  const QString url = lastOpenedUrl.isEmpty() ? selectedStationUrl() : QString::fromLatin1(lastOpenedUrl);
+  if (!IsInternetConnected(url)) return;
+  // 3. Online: Play, as a click on the Play button, of the lost station.
   Timer5->setEnabled(false);
-  LMDSpeedButton1Click();
+  if (lastOpenedUrl.isEmpty()) {
+    LMDSpeedButton1Click();
+    return;
+  }
+  // Play's own checks: not while the list is reordered, nor while a kept
+  // track records.
+  if (CheckBox1->isChecked()) return;
+  if (SavingTrack) {
+    LMDSpeedButton1Click();  // refuses with its message
+    return;
+  }
+  stopLevelMeters();
+  PlayState = QStringLiteral("play");
+  TextMode = QStringLiteral("original");
+  VrLed11->setLit(false);
+  playStationUrl(lastOpenedUrl, lastOpenedName);
 }
 
 // Arms or disarms the sleep timer (the buttons of both faces and of the
@@ -175,7 +192,9 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // 1. No pending track recorder start, no stream-recording blink or
   // seconds count, meters at rest. A running stream recording ends as its
   // stop button ends it, so its CUE sheet stays complete.
+  // A track that ended whole in the recorder's delay is judged as finished.
   if (Timer2->isEnabled()) stopStreamRecording();
+  endCompleteTrackInDelay();
   Timer3->setEnabled(false);
   Timer2->setEnabled(false);
   Timer8->setEnabled(false);
@@ -199,8 +218,7 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // waits for the track to play again from its beginning, and the partial
   // file goes. A track recorded before ("old") changes nothing.
   if (TrackState != QLatin1String("old")) {
-    const bool hasTitle = !TrackTitle.isEmpty() && TrackTitle != QLatin1String("-");
-    if ((SavingTrack || CheckBox2->isChecked()) && hasTitle) QueueTitle(TrackTitle, nullptr, true);  // exact title
+    queueCutOffTrack(true);  // exact title
     saveWaitingList();
     DiscardInterruptedTrack();
   }

@@ -1,6 +1,8 @@
 // Web search of the current title on the checked music sites, and the
 // links that open the record folders, the maker's site and the tutorial.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "app/ShellOpen.h"
@@ -51,10 +53,21 @@ void TZUNO_VORTAK::AdvGlassButton18Click() {
 }
 
 // OPEN RECORD FOLDER: the stream recordings, then the track recordings,
-// each in a file manager window of its own.
+// each in a file manager window of its own; a folder that does not exist yet
+// (nothing of its kind recorded) is not made, only the others open.
 void TZUNO_VORTAK::AdvSmoothButton21Click() {
-  if (!openFolderShown(AppDir + QStringLiteral("record stream/"))) return;
-  openFolderShown(AppDir + QStringLiteral("record track/"));
+  QStringList existing;
+  for (const char *folder : {"record stream/", "record track/"})
+    if (QFileInfo(AppDir + QLatin1String(folder)).isDir()) existing << AppDir + QLatin1String(folder);
+  if (existing.isEmpty()) {
+    AdvSmoothMessageDialog1.show(QStringLiteral("Nothing has been recorded yet: the recordings will be in\r\n") +
+                                 QDir::toNativeSeparators(AppDir + QStringLiteral("record stream")) +
+                                 QStringLiteral("\r\n") +
+                                 QDir::toNativeSeparators(AppDir + QStringLiteral("record track")));
+    return;
+  }
+  for (const QString &folder : existing)
+    if (!openFolderShown(folder)) return;
 }
 
 // The user guide shipped with the program, at a section ("" for its top).

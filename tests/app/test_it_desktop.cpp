@@ -168,6 +168,12 @@ TEST(Desktop, MprisDrivesThePlayingStationAndFollowsItsTitles) {
   monitor.kill();
   monitor.waitForFinished(3000);
 
+  // An address over 8 KB, or one that is no station, is refused with a
+  // D-Bus error and stored nowhere.
+  EXPECT_TRUE(g.call({"org.mpris.MediaPlayer2.Player.OpenUri", "http://h/" + QString(9000, 'a')}).isNull());
+  EXPECT_TRUE(g.call({"org.mpris.MediaPlayer2.Player.OpenUri", "file:///etc/passwd"}).isNull());
+  EXPECT_EQ(g.waitFor("PlaybackStatus", "'Playing'"), "(<'Playing'>,)");
+
   // Quit closes the window through the normal shut-down.
   g.call({"org.mpris.MediaPlayer2.Quit"});
   ASSERT_TRUE(program.waitForFinished(20000));
@@ -175,6 +181,7 @@ TEST(Desktop, MprisDrivesThePlayingStationAndFollowsItsTitles) {
   EXPECT_EQ(program.exitCode(), 0);
   const QStringList ini = textfile::readLines(app + "zuno.ini").value_or(QStringList());
   EXPECT_TRUE(ini.contains("vol;60")) << ini.join('|').toStdString();
+  EXPECT_EQ(textfile::readLines(app + "data/alllist.ini").value_or(QStringList()).size(), 2);
 }
 
 TEST(Desktop, CommandLineAnswersWithoutAWindow) {

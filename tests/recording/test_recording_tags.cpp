@@ -8,9 +8,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -234,6 +237,28 @@ TEST_F(TaggedFiles, AFileThatCannotBeTaggedKeepsItsAudio) {
   const TagWriteResult gone = writeRecordingTags(dir_.filePath("missing.mp3"), RecordFormat::Mp3, {});
   EXPECT_EQ(gone.status, TagWriteResult::Status::Gone);
   EXPECT_FALSE(QFile::exists(dir_.filePath("missing.mp3")));
+}
+
+// A disk that fills while the tagged copy is written: the reason is the
+// system's, never "Unknown error". Needs a small filesystem (tmpfs), so
+// only where this process may mount one.
+TEST_F(TaggedFiles, AFullDiskIsNamedAsTheReason) {
+  const QString mount = dir_.filePath("small");
+  QDir().mkpath(mount);
+  const QString source = copyOf(RecordFormat::Mp3, "full");
+  const qint64 size = QFileInfo(source).size();
+  QProcess m;
+  m.start("mount", {"-t", "tmpfs", "-o", QStringLiteral("size=%1").arg(((size + 8191) / 4096) * 4096), "tmpfs", mount});
+  if (!m.waitForFinished(10000) || m.exitCode() != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString file = mount + "/full.mp3";
+  ASSERT_TRUE(QFile::copy(source, file));
+  const TagWriteResult r = writeRecordingTags(file, RecordFormat::Mp3, trackRecordingTags("A - B", "S", "u", QDate(2026, 1, 1)));
+  const QStringList left = QDir(mount).entryList(QDir::Files | QDir::Hidden);
+  QProcess::execute("umount", {mount});
+  EXPECT_EQ(r.status, TagWriteResult::Status::Failed);
+  EXPECT_FALSE(r.reason.contains("Unknown error")) << r.reason.toStdString();
+  EXPECT_TRUE(r.reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << r.reason.toStdString();
+  EXPECT_EQ(left, QStringList{"full.mp3"}) << "no copy left behind";
 }
 
 TEST_F(TaggedFiles, TaggerWorksThroughItsQueueAndReportsEachFailureOnce) {

@@ -51,8 +51,9 @@ TEST(ImportedUrls, OnlyHttpStreamsArePlayed) {
     ASSERT_TRUE(w.startedOk());
     w.choosePlaylistFile = [&] { return app + "unsafe.m3u"; };
     w.AdvSmoothButton19Click();
-    ASSERT_EQ(w.alllist.count(), 3);
-    EXPECT_EQ(w.alllist.text(0), "Local file;file://" + app + "tone.wav");
+    // None of them becomes a station; typed in by hand, none plays either.
+    for (const QString &row : w.alllist.items()) EXPECT_FALSE(row.contains("tone.wav") || row.contains("javascript"));
+    w.alllist.setItems({"Local file;file://" + app + "tone.wav", "Script;javascript:alert('http://x')", "Relative;tone.wav"});
     for (int row = 0; row < 3; ++row) {
       w.alllist.setSelected(row);
       w.LMDSpeedButton1Click();

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <csignal>
+#include <sys/types.h>
 
 #include "RealWindow.h"
 #include "TagProbe.h"
@@ -165,4 +169,131 @@ TEST(RecordingOnLocalStation, MissingEncoderProgramIsToldOnce) {
   EXPECT_EQ(MessageDialog::recorded(), QStringList{"Не удалось начать запись OGG (oggenc2.exe): программа кодера не найдена."});
   EXPECT_EQ(w.RecTrackCount, 0);
   EXPECT_FALSE(QFile::exists(rw.track("No - Encoder", ".ogg")));
+}
+
+namespace {
+
+QString programPath() { return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../kestrova"); }
+
+QProcessEnvironment programEnv() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("KESTROVA_AUDIO", "null");
+  return env;
+}
+
+}  // namespace
+
+// The real program is killed (SIGKILL) while it records a title wanted from
+// the waiting list; the next start on the same folder removes the partial
+// file, so the title is not taken for recorded, and it still waits.
+TEST(RecordingOnLocalStation, KilledWhileRecordingLeavesNoPartialFileAfterTheNextStart) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(recordingStationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  QTemporaryDir dir;
+  const QString app = dir.path() + "/";
+  QDir().mkpath(app + "data");
+  const QString url = QString::fromStdString(station.url());
+  ASSERT_TRUE(textfile::writeLines(app + "data/alllist.ini", {"Local;" + url}));
+  ASSERT_TRUE(textfile::writeLines(app + "data/waiting.ini", {"Wanted - Song"}));
+  // MP3, a short delay (the extended rows are read from a file of more than ten rows).
+  QStringList settings{"recordset;1", "timerwait;200"};
+  while (settings.size() < 11) settings << "unused;0";
+  ASSERT_TRUE(textfile::writeLines(app + "zuno.ini", settings));
+  const QString partial = app + "record track/Local/Wanted - Song.mp3";
+
+  QProcess first;
+  first.setProcessEnvironment(programEnv());
+  first.start(programPath(), {"--appdir", app, url});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  QTest::qWait(4000);  // opened, joined during the intro
+  ASSERT_TRUE(station.setTitle("Wanted - Song"));
+  const bool recording = QTest::qWaitFor([&] { return QFileInfo(partial).size() > 20000; }, 30000);
+  ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+  ASSERT_TRUE(first.waitForFinished(10000));
+  ASSERT_TRUE(recording) << "the wanted title never started recording";
+  EXPECT_TRUE(QFile::exists(partial)) << "what the crash leaves";
+  EXPECT_TRUE(QFile::exists(app + "data/recording.journal"));
+
+  QProcess second;
+  second.setProcessEnvironment(programEnv());
+  second.start(programPath(), {"--appdir", app});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  QTest::qWait(2500);
+  second.terminate();  // the desktop's way: the normal shut-down
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFile::exists(partial));
+  EXPECT_FALSE(QFile::exists(app + "data/recording.journal"));
+  EXPECT_EQ(textfile::readLines(app + "data/waiting.ini").value_or(QStringList()), QStringList{"Wanted - Song"});
+}
+
+// A record folder on a small filesystem fills while a wanted track and the
+// whole stream record: both encoders (the real lame) die; the track is a
+// cut-off one (gone, not counted, queued again) and the stream recording
+// stops at the failure. Needs a tmpfs this process may mount.
+TEST(RecordingOnLocalStation, FullDiskCutsOffTheWantedTrackAndQueuesIt) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(recordingStationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  QStringList mounts;
+  for (const char *folder : {"record track", "record stream"}) {
+    const QString m = rw.appDir() + folder;
+    QDir().mkpath(m);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=400k", "tmpfs", m}) != 0) break;
+    mounts << m;
+  }
+  auto unmount = qScopeGuard([&] {
+    rw.window.reset();
+    for (const QString &m : mounts) QProcess::execute("umount", {"-l", m});
+  });
+  if (mounts.size() != 2) GTEST_SKIP() << "no tmpfs can be mounted here";
+  rw.clock.start();
+  rw.open("mp3", 1, "Intro - Joined");
+  rw.change(station, "Full - Disk");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Full - Disk")); }, 10000));
+  w.LMDSpeedButton1Click9();  // RECORD TRACK
+  w.LMDSpeedButton4Click();   // RECORD STREAM
+  ASSERT_TRUE(w.Timer2->isEnabled());
+  // 256 kbit/s into 400 KB: full within seconds; the watch notices.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Timer2->isEnabled(); }, 30000)) << "the stream recording stops";
+  rw.change(station, "After - Full");
+  QTest::qWait(1500);
+  EXPECT_FALSE(QFile::exists(rw.track("Full - Disk")));
+  EXPECT_EQ(w.RecTrackCount - (w.trackRecordings.writing() ? 1 : 0), 0);
+  Rows::waitForBackgroundSaves();
+  EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Full - Disk"));
+  EXPECT_FALSE(MessageDialog::recorded().isEmpty()) << "the user is told";
+}
+
+// The source stops while a wanted track records and the user clicks another
+// row; when it is back, the watchdog reopens the lost station (not the
+// selected one), the partial file is gone and the title waits on the list.
+TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLostStation) {
+  KESTROVA_REQUIRE_STATION();
+  LocalStation station(recordingStationOptions("Intro - Joined"));
+  ASSERT_TRUE(station.ok()) << station.error();
+  RealWindow rw(station.url());
+  TZUNO_VORTAK &w = rw.w();
+  w.alllist.add("Other;http://127.0.0.1:9/other");
+  w.CurvyEdit7->setText("2");
+  rw.clock.start();
+  rw.open("mp3", 1, "Intro - Joined");
+  rw.change(station, "Lost - Wanted");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Lost - Wanted")); }, 10000));
+  w.LMDSpeedButton1Click9();  // RECORD TRACK
+  ASSERT_TRUE(w.SavingTrack);
+  ASSERT_TRUE(station.stopSource());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer5->isEnabled(); }, 30000)) << "the loss was not noticed";
+  w.alllist.setSelected(1);
+  ASSERT_TRUE(station.startSource({}, "Back - Again"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLed11->isLit() && w.VrLabel1->text() == "Local"; }, 40000))
+      << w.VrLabel1->text().toStdString();
+  EXPECT_EQ(w.OpenedStationUrl, QString::fromStdString(station.url()));
+  EXPECT_FALSE(QFile::exists(rw.track("Lost - Wanted")));
+  Rows::waitForBackgroundSaves();
+  EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Lost - Wanted"));
 }

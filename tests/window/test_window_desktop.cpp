@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "WindowHarness.h"
+#include "app/StartupStation.h"
 
 namespace {
 
@@ -130,4 +131,35 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     ASSERT_TRUE(w.playStartupStation("Only", "http://only"));
     EXPECT_EQ(w.alllist.items(), QStringList{"Only;http://only"}) << "the placeholder gives way";
   }
+}
+
+// Addresses from outside are bounded: an address that never plays is not
+// kept, a ";" makes no new field, an address over 8 KB is refused, and the
+// desktop's calls are answered before the station opens.
+TEST(StartupStation, OnlyAnAddressThatPlaysJoinsTheListBoundedAndWhole) {
+  Desktop h;
+  TZUNO_VORTAK &w = h.w();
+  h.audio.failUrl("http://dead.example/s");
+  EXPECT_TRUE(w.playStartupStation("Dead", "http://dead.example/s"));
+  EXPECT_EQ(w.alllist.count(), 2) << "never played: not added";
+  EXPECT_EQ(w.VrLabel1->text(), "not playing");
+
+  ASSERT_TRUE(w.playStartupStation("Semi", "http://h/s;;;utf8"));
+  ASSERT_EQ(w.alllist.count(), 3);
+  EXPECT_EQ(w.alllist.text(2), "Semi;http://h/s%3B%3B%3Butf8");
+  EXPECT_EQ(w.alllist.field(2, 4), "") << "no text mode smuggled in";
+  EXPECT_EQ(w.VrLabel1->text(), "Semi");
+  ASSERT_TRUE(w.playStartupStation("Again", "http://h/s;;;utf8"));
+  EXPECT_EQ(w.alllist.count(), 3) << "found again under its stored form";
+
+  const QString huge = "http://h/" + QString(9000, 'a');
+  const StartupStation s = resolveStartupStation(huge);
+  EXPECT_TRUE(s.url.isEmpty());
+  EXPECT_TRUE(s.error.contains("longer than 8192")) << s.error.toStdString();
+  EXPECT_FALSE(isStationUrl(huge));
+  for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "data:text/plain,x", "smb://h/s",
+                              "ftp://h/s", "relative/path", ""})
+    EXPECT_FALSE(isStationUrl(refused)) << refused;
+  for (const char *taken : {"http://h/s", "https://h/s.m3u8", "mms://h/s", "mmsh://h/s"})
+    EXPECT_TRUE(isStationUrl(taken)) << taken;
 }

@@ -395,23 +395,24 @@ TEST(WindowImport, ImportsThroughTheDialogPathShowsProgressAndKeepsTheRowsAfterS
   });
   w.AdvSmoothButton19->click();
   EXPECT_EQ(startedIn, h.appDir() + "data/zuno list/");
-  EXPECT_FALSE(QFileInfo::exists(h.path("data/zuno list"))) << "the import creates nothing there";
+  EXPECT_TRUE(QDir(h.path("data/zuno list")).isEmpty()) << "the import creates nothing there";
   EXPECT_TRUE(panelShown);
   EXPECT_TRUE(w.Panel3->isHidden());
   ASSERT_FALSE(statuses.isEmpty());
-  EXPECT_EQ(statuses.last(), "ADD 7 from 9 TRACK");
-  EXPECT_EQ(w.AdvSmoothProgressBar1->value(), 9);
+  EXPECT_EQ(statuses.last(), "ADD 6 from 5 TRACK (SKIPPED 4)");
+  EXPECT_EQ(w.AdvSmoothProgressBar1->value(), 5);
   const QStringList expected = {"Radio One;http://one.example/stream",
                                 "Radio Two, the second;http://two.example/live%3Bstream.mp3",
                                 "http://bare.example/x;http://bare.example/x",
                                 "https://secure.example/y;https://secure.example/y",
                                 "mms://media.example/z;mms://media.example/z",
-                                "First of two;Second of two",
                                 "http://lower.example/;http://lower.example/"};
-  // Rows without URL are duplicates of "No radio", which then goes.
+  // Rows without a station address are skipped and counted; "No radio" goes.
   EXPECT_EQ(h.radio(), expected);
-  EXPECT_EQ(w.Label3->text(), "RADIO LIST: 7 items.");
-  EXPECT_EQ(w.LMDListBox7.count(), 10);
+  EXPECT_EQ(w.Label3->text(), "RADIO LIST: 6 items.");
+  pumpEvents();
+  ASSERT_EQ(h.messages().size(), 1);
+  EXPECT_TRUE(h.messages()[0].startsWith("4 entries of the playlist were skipped")) << h.messages()[0].toStdString();
 
   // Nothing is written by the import; shut-down keeps the rows.
   EXPECT_EQ(h.file("data/alllist.ini"), QStringList{"No radio"});
@@ -444,8 +445,8 @@ TEST(WindowImport, CancelUnknownUnreadableAndRepeatedImports) {
   choice = fixture("stations.pls");
   w.AdvSmoothButton19Click();
   const QStringList once = h.radio();
-  EXPECT_EQ(once.size(), 6);
-  EXPECT_EQ(once[2], "Alpha = Beta;http://a.example/listen?id=5&x=1");
+  EXPECT_EQ(once.size(), 5) << "NumberOfEntries is no station";
+  EXPECT_EQ(once[1], "Alpha = Beta;http://a.example/listen?id=5&x=1");
   w.AdvSmoothButton19Click();
   EXPECT_EQ(h.radio(), once) << "the same file twice adds nothing";
 }
@@ -475,7 +476,7 @@ TEST(WindowImport, OtherCommandsRunSafelyWhileItWorks) {
   EXPECT_EQ(rows[0], "Keep;http://keep/");
   EXPECT_EQ(rows.count("Radio One;http://one.example/stream"), 0) << "handled before the deletion: a duplicate then";
   EXPECT_EQ(rows.filter("http://lower.example/").size(), 1);
-  EXPECT_EQ(rows.filter("#EXTINF:-1 no comma;").size(), 1) << "the first row without URL is new here";
+  EXPECT_EQ(rows.filter("#EXTINF:-1 no comma;").size(), 0) << "rows without a station address are skipped";
   EXPECT_EQ(rows.filter("Last line entry;").size(), 0);
   EXPECT_EQ(h.file("data/alllist.ini")[0], "Keep;http://keep/");
 }
@@ -489,7 +490,7 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.choosePlaylistFile = [] { return fixture("stations.pls"); };
     w.AdvSmoothButton19->click();
-    ASSERT_EQ(h->radio().size(), 5);
+    ASSERT_EQ(h->radio().size(), 4);
 
     typeText(w.CurvyEdit1, "BrA");
     ASSERT_EQ(w.alllist.selectedText(), "Bravo;http://b.example/");
@@ -499,12 +500,12 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
     w.AdvGlassButton4->click();
 
     w.AdvSmoothButton3->click();
-    drag(w.LMDListBox2, 2, {0});
+    drag(w.LMDListBox2, 1, {0});
     w.AdvSmoothButton3->click();
     ASSERT_EQ(w.alllist.text(0), "Bravo Radio;http://bravo.example/");
     w.AdvSmoothButton17->click();
 
-    w.alllist.setSelected(1);  // "NumberOfEntries;4"
+    w.alllist.setSelected(2);  // "http://c.example/;http://c.example/"
     w.AdvSmoothButton16->click();
   }
   const QStringList radio = h->radio();

@@ -295,13 +295,12 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   EXPECT_EQ(w.Label37->text(), "OLD TRACK");
   EXPECT_FALSE(w.Label37->isHidden());
 
-  // Wanted from the waiting list, matched ignoring case; the last row goes and the placeholder comes.
+  // Wanted from the waiting list, matched ignoring case.
   w.waitlist.setItems({"WANTED song"});
   h.audio.setMeta(w.RecStream, "StreamTitle='Wanted Song';");
   pumpEvents();
   EXPECT_EQ(w.TrackState, "wait");
-  EXPECT_EQ(w.waitlist.items(), QStringList{"No waiting"});
-  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"No waiting"});
+  EXPECT_EQ(w.waitlist.items(), QStringList{"WANTED song"}) << "it leaves the list once its recording is kept";
   EXPECT_FALSE(w.VrLed6->isLit());
   EXPECT_TRUE(w.Label37->isHidden());
 

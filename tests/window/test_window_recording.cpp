@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTemporaryDir>
+#include <functional>
+#include <QThread>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include "WindowHarness.h"
@@ -56,6 +60,14 @@ struct Recording : WindowHarness {
     }
   }
   bool has(const QString &rel) const { return QFile::exists(path(rel)); }
+  // The CUE sheet's rewrites are spaced; the last one still waiting is done.
+  void cueWritten() {
+    for (int i = 0; i < 300 && w().cueWriteTimer && w().cueWriteTimer->isActive(); ++i) {
+      QThread::msleep(10);
+      pumpEvents();
+    }
+    settle();
+  }
   QStringList written;
 };
 
@@ -262,7 +274,7 @@ TEST(WaitingList, QueuedTitleHeardAgainIsRecordedAndKeptWithoutAPress) {
   TZUNO_VORTAK &w = h.w();
   h.title("B");
   EXPECT_EQ(w.TrackState, "wait");
-  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"No waiting"});
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"b"}) << "it stays until its recording is kept";
   h.fire();
   EXPECT_TRUE(w.SavingTrack);
   EXPECT_EQ(w.VrLed6->litColor(), QColor(0, 255, 0));
@@ -274,6 +286,7 @@ TEST(WaitingList, QueuedTitleHeardAgainIsRecordedAndKeptWithoutAPress) {
   h.title("C");
   h.fire();
   EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"No waiting"});
 }
 
 TEST(WaitingList, ShutDownDuringAWaitingRecordingQueuesItAgain) {
@@ -302,8 +315,8 @@ TEST(TrackRecorder, ShutDownJudgesAnEndedRecording) {
     h.title("D");  // armed, not fired: the exit comes first
     h.stop();
     EXPECT_EQ(QFile::exists(h.path(kTrackDir + "B.mp3")), marked) << marked;
-    EXPECT_EQ(h.readLines("data/waiting.ini").contains("D"), marked)
-        << "a marked title still pending is queued as the exit always did";
+    EXPECT_FALSE(h.readLines("data/waiting.ini").contains("D"))
+        << "D's recording never started: nothing of it is cut off, so nothing is queued";
   }
 }
 
@@ -395,9 +408,9 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
     w.StreamRecordSeconds = 599 + n;  // 601 s for track 02, +4 s of delay
     h.title("T" + std::to_string(n));
   }
-  h.settle();
+  h.cueWritten();
   const QStringList lines = h.readLines("record stream/" + name + ".cue");
-  EXPECT_EQ(lines.size(), 7 + 9 * 4);
+  ASSERT_EQ(lines.size(), 7 + 9 * 4);
   EXPECT_EQ(lines[7], "  TRACK 02 AUDIO");
   EXPECT_EQ(lines[10], "    INDEX 01 010:05:00");
   EXPECT_EQ(lines[7 + 7 * 4], "  TRACK 09 AUDIO");
@@ -469,6 +482,7 @@ TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueu
   ASSERT_FALSE(rec.encoders.empty());
   h.audio.killEncoder(rec.encoders.back().handle);  // e.g. the disk is full
   w.checkRunningEncoders();                          // the watch's once-a-second look
+  pumpEvents();                                      // the message is queued, never in the way
   ASSERT_EQ(h.messages().size(), 1);
   EXPECT_TRUE(h.messages()[0].startsWith("Запись MP3 прервана: кодер lame.exe завершился с ошибкой"))
       << h.messages()[0].toStdString();
@@ -484,10 +498,12 @@ TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueu
   EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
   // An encoder stopped on purpose is not taken for a dead one.
   w.checkRunningEncoders();
+  pumpEvents();
   EXPECT_EQ(h.messages().size(), 1);
   // A disk that stays full is told once, not at every title.
   h.audio.killEncoder(h.audio.stream(w.RecStream)->encoders.back().handle);
   w.checkRunningEncoders();
+  pumpEvents();
   EXPECT_FALSE(h.has(kTrackDir + "D.mp3"));
   EXPECT_EQ(h.messages().size(), 1);
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"C"}) << "D was not wanted";
@@ -503,6 +519,7 @@ TEST(StreamRecorder, EncoderThatDiesEndsTheRecordingAndKeepsItsFile) {
   ASSERT_EQ(play.encoders.size(), 1u);
   h.audio.killEncoder(play.encoders[0].handle);
   w.checkRunningEncoders();
+  pumpEvents();
   ASSERT_EQ(h.messages().size(), 1);
   EXPECT_TRUE(h.messages()[0].contains("Записанное сохранено"));
   EXPECT_FALSE(w.Timer2->isEnabled());
@@ -529,4 +546,228 @@ TEST(TrackRecorder, NoRecordEndsAndRemovesTheRunningRecording) {
   EXPECT_EQ(w.RecTrackCount, 0);
   h.title("E");
   EXPECT_FALSE(w.Timer3->isEnabled());
+}
+
+// ---- Faults: nothing wanted is lost ---------------------------------------
+
+namespace {
+
+// The wanted track C records (marked with RECORD TRACK after B ran whole);
+// then a fault. What is left: C's file kept or not, C queued again or not,
+// never the next title D queued in its place.
+struct RecorderFault {
+  const char *name;
+  bool streamRecording;                     // a stream recording runs beside it
+  std::function<void(Recording &)> fault;
+  bool kept;                                // C.mp3 stays (a whole track)
+  bool queued;                              // C is back on the waiting list
+  bool stopped;                             // the window is gone after the fault
+};
+
+void killTrackEncoder(Recording &h) {
+  h.audio.killEncoder(h.audio.stream(h.w().RecStream)->encoders.back().handle);
+}
+
+const RecorderFault kRecorderFaults[] = {
+    {"encoder dies, the next title comes before the watch looks", false,
+     [](Recording &h) {
+       killTrackEncoder(h);
+       h.title("D");
+       h.fire();
+     },
+     false, true, false},
+    {"disk full: both encoders die, a title comes while the message is open", true,
+     [](Recording &h) {
+       h.audio.killEncoder(h.audio.stream(h.w().PlayStream)->encoders.back().handle);
+       killTrackEncoder(h);
+       MessageDialog::setWhileShown([&h] {
+         h.title("D");
+         h.fire();
+       });
+       h.w().checkRunningEncoders();
+       pumpEvents();
+       MessageDialog::setWhileShown(nullptr);
+       EXPECT_FALSE(h.w().Timer2->isEnabled()) << "the stream recording stopped at the failure";
+     },
+     false, true, false},
+    {"exit in the delay after a title change", false,
+     [](Recording &h) {
+       h.title("D");
+       h.stop();
+     },
+     true, false, true},
+    {"EXTREME RELOAD in the delay after a title change", false,
+     [](Recording &h) {
+       h.title("D");
+       h.w().AdvSmoothButton18Click();
+       h.settle();
+     },
+     true, false, false},
+    {"exit while it records", false, [](Recording &h) { h.stop(); }, false, true, true},
+    {"connection lost, then the reconnect", false,
+     [](Recording &h) {
+       h.audio.endDownload(h.w().PlayStream);
+       pumpEvents();
+       h.w().Timer5->trigger();
+       h.settle();
+     },
+     false, true, false},
+};
+
+}  // namespace
+
+TEST(RecorderFaults, WantedTrackIsKeptWholeOrQueuedAgain) {
+  for (const RecorderFault &c : kRecorderFaults) {
+    SCOPED_TRACE(c.name);
+    Recording h;
+    TZUNO_VORTAK &w = h.w();
+    h.title("B");
+    h.fire();
+    if (c.streamRecording) {
+      w.LMDSpeedButton4Click();
+      h.settle();
+    }
+    h.title("C");
+    h.fire();
+    w.LMDSpeedButton1Click9();  // C is wanted
+    ASSERT_TRUE(h.has(kTrackDir + "C.mp3"));
+    EXPECT_TRUE(h.has("data/recording.journal")) << "the recording in progress is journaled";
+    c.fault(h);
+    pumpEvents();
+    EXPECT_EQ(h.has(kTrackDir + "C.mp3"), c.kept);
+    const QStringList waiting = h.readLines("data/waiting.ini");
+    EXPECT_EQ(waiting.contains("C"), c.queued) << waiting.join("|").toStdString();
+    EXPECT_FALSE(waiting.contains("D")) << "D's recording was never cut off";
+    if (!c.stopped) {
+      // Finished recordings: the counter counts a running one too.
+      EXPECT_EQ(w.RecTrackCount - (w.trackRecordings.writing() ? 1 : 0), c.kept ? 1 : 0);
+    } else {
+      EXPECT_FALSE(h.has("data/recording.journal")) << "judged or cut off: the journal is gone";
+    }
+  }
+}
+
+TEST(RecorderFaults, CrashLeftoversAreRemovedAtTheNextStartAndTheWantedTitleQueued) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  h.title("B");
+  h.fire();
+  w.LMDSpeedButton19Click();  // group recording: every track is wanted
+  const QStringList journal = h.readLines("data/recording.journal");
+  EXPECT_TRUE(journal.contains("title;B")) << journal.join("|").toStdString();
+  EXPECT_TRUE(journal.contains("wanted;1"));
+  EXPECT_TRUE(journal.contains("file;" + h.path(kTrackDir + "B.mp3")));
+  // What a crash leaves: the partial file, the journal, a tagging copy; a
+  // kept recording and a file outside the program's folder stay untouched.
+  const QByteArray journalBytes = h.readBytes("data/recording.journal");
+  QTemporaryDir outside;
+  const QString foreign = outside.path() + "/foreign.mp3";
+  QFile f(foreign);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  h.stop();
+  h.writeBytes(kTrackDir + "B.mp3", "partial");
+  h.writeBytes(kTrackDir + "Kept.mp3", "kept");
+  h.writeBytes(kTrackDir + ".kestrova-tags-AbC123", "copy");
+  h.writeBytes("data/recording.journal", journalBytes + "file;" + foreign.toUtf8() + "\r\n");
+  h.writeLines("data/waiting.ini", {"No waiting"});
+  h.start();
+  EXPECT_FALSE(h.has(kTrackDir + "B.mp3"));
+  EXPECT_FALSE(h.has(kTrackDir + ".kestrova-tags-AbC123"));
+  EXPECT_FALSE(h.has("data/recording.journal"));
+  EXPECT_TRUE(h.has(kTrackDir + "Kept.mp3"));
+  EXPECT_TRUE(QFile::exists(foreign));
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"B"});
+}
+
+TEST(RecorderFaults, EncoderMissingKeepsTheWaitingTitleAndLeavesNoFile) {
+  Recording h({"B"});
+  TZUNO_VORTAK &w = h.w();
+  h.audio.encodeStartOk = false;
+  qputenv("PATH", h.appDir().toUtf8());
+  h.title("B");
+  h.fire();
+  EXPECT_FALSE(w.SavingTrack) << "nothing records that Play would cut off";
+  EXPECT_FALSE(w.Label37->isVisibleTo(&w)) << "no SAVE WAITING for a recording that did not start";
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"B"});
+  h.title("C");
+  h.fire();
+  EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"B"});
+  // A stream recording that cannot start leaves no sheet.
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString name = w.StreamRecordName;
+  w.recorderJobs().waitIdle();
+  EXPECT_FALSE(w.Timer2->isEnabled());
+  EXPECT_FALSE(h.has("record stream/" + name + ".cue"));
+  EXPECT_FALSE(h.has("record stream/" + name + ".mp3"));
+  EXPECT_EQ(w.RecStreamCount, 0);
+}
+
+TEST(RecorderFaults, DeadStreamEncoderEndsTheSheetAtTheRealEnd) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString cue = "record stream/" + w.StreamRecordName + ".cue";
+  h.audio.killEncoder(h.audio.stream(w.PlayStream)->encoders.back().handle);
+  h.title("After the end");  // before the watch's look
+  h.cueWritten();
+  EXPECT_FALSE(w.Timer2->isEnabled());
+  EXPECT_FALSE(w.VrLed1->isLit() || w.VrLed2->isLit());
+  EXPECT_EQ(h.readLines(cue).size(), 7) << h.readLines(cue).join("|").toStdString();
+}
+
+TEST(RecorderFaults, CueSheetRewritesAreSpacedAndTheLastStateIsWritten) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString cue = "record stream/" + w.StreamRecordName + ".cue";
+  for (int n = 0; n < 20; ++n) h.title("Flood " + std::to_string(n));
+  w.recorderJobs().waitIdle();
+  EXPECT_EQ(h.readLines(cue).size(), 7) << "not rewritten at every title";
+  h.cueWritten();
+  EXPECT_EQ(h.readLines(cue).size(), 7 + 20 * 4);
+}
+
+TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString shownName = w.VrLabel1->text();
+  h.audio.endDownload(w.PlayStream);
+  pumpEvents();
+  w.alllist.setSelected(1);  // the user clicks another row while it is down
+  w.Timer5->trigger();
+  h.settle();
+  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one");
+  EXPECT_EQ(w.VrLabel1->text(), shownName) << "the station's name, not the buffering text";
+  EXPECT_TRUE(w.StreamRecordName.startsWith("Radio One/")) << w.StreamRecordName.toStdString();
+}
+
+// A CUE sheet holds at most 99 tracks: the entries go on in a second sheet
+// for the same audio file, numbered from 01, timed from the file's start.
+TEST(RecorderFaults, TracksBeyond99GoOnInASecondSheet) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.LMDSpeedButton4Click();
+  h.settle();
+  const QString name = "record stream/" + w.StreamRecordName;
+  for (int n = 2; n <= 120; ++n) {
+    w.StreamRecordSeconds = n * 10;
+    h.title("Song " + std::to_string(n));
+  }
+  h.cueWritten();
+  const QStringList first = h.readLines(name + ".cue"), second = h.readLines(name + "-2.cue");
+  ASSERT_EQ(first.size(), 3 + 99 * 4);
+  EXPECT_EQ(first.last(), "    INDEX 01 016:34:00");  // track 99 at 990 s, plus the 4 s delay
+  EXPECT_EQ(first[3 + 98 * 4], "  TRACK 99 AUDIO");
+  ASSERT_EQ(second.size(), 3 + 21 * 4);
+  EXPECT_EQ(second.mid(0, 3), first.mid(0, 3)) << "the same header and audio file";
+  EXPECT_EQ(second[3], "  TRACK 01 AUDIO");
+  EXPECT_EQ(second[4], "    TITLE \"Song 100\"");
+  EXPECT_EQ(second[6], "    INDEX 01 016:44:00");
 }

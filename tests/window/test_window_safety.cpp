@@ -192,6 +192,7 @@ TEST(FailedSaves, TheProgramTellsThemOnStandardErrorAndExitsWithAFailureStatus) 
   const Case cases[] = {
       {"unreadable favourites", true, true,
        "kestrova: data/favlist.ini could not be saved (the file could not be read, so it is kept as it is)."},
+      // A file where the data folder belongs: the folder cannot be made.
       {"no data folder", false, false, "kestrova: data/alllist.ini could not be saved (the folder does not exist)."},
   };
   for (const Case &c : cases) {
@@ -202,6 +203,10 @@ TEST(FailedSaves, TheProgramTellsThemOnStandardErrorAndExitsWithAFailureStatus) 
       ASSERT_TRUE(textfile::writeLines(app + "data/alllist.ini", stations(2)));
     }
     if (c.unreadableFavourites) makeTooLarge(app + "data/favlist.ini");
+    if (!c.dataFolder) {
+      QFile f(app + "data");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -336,14 +336,19 @@ TEST(WindowShutdown, OldTrackAndFinishedRecordingsAreLeftAlone) {
   EXPECT_EQ(h2.readLines("zuno.ini").value(11), "countrec;5");
 }
 
-TEST(WindowShutdown, MissingDataFolderCreatesNothingAndKeepsSettings) {
+TEST(WindowShutdown, MissingDataFolderIsCreatedAsAFirstStartNeedsIt) {
   WindowHarness h;
   QDir(h.path("data")).removeRecursively();
   TZUNO_VORTAK &w = h.start();
+  EXPECT_TRUE(QFileInfo(h.path("data/zuno list")).isDir());
   w.VrWheel1->setPosition(70);
   h.stop();
-  EXPECT_FALSE(QFileInfo::exists(h.path("data")));
   EXPECT_EQ(h.readLines("zuno.ini").value(4), "vol;70");
+  for (const char *list : {"data/alllist.ini", "data/favlist.ini", "data/waiting.ini", "data/reklama.ini"})
+    EXPECT_TRUE(QFileInfo::exists(h.path(list))) << list;
+  EXPECT_TRUE(h.messages().isEmpty()) << h.messages().join("|").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(h.path("record track")));
+  EXPECT_FALSE(QFileInfo::exists(h.path("record stream"))) << "nothing the user did not record";
 }
 
 TEST(RemoveEmptyFolders, RemovesOnlyBranchesWithoutFiles) {

@@ -85,7 +85,9 @@ TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
   EXPECT_EQ(w.VrLabel1->text(), "Here");
 }
 
-TEST(Watchdog, APlayThatOpensNothingEndsTheRetries) {
+// The station that was lost is reopened, also when no row is selected any
+// more; the watchdog is then off until the opening fails again.
+TEST(Watchdog, TheLostStationIsReopenedWithoutASelection) {
   Window h;
   TZUNO_VORTAK &w = h.w();
   h.audio.failCreations(1);
@@ -95,7 +97,9 @@ TEST(Watchdog, APlayThatOpensNothingEndsTheRetries) {
   const size_t before = h.creations();
   w.Timer5->trigger();
   EXPECT_FALSE(w.Timer5->isEnabled());
-  EXPECT_EQ(h.creations(), before);
+  EXPECT_EQ(h.creations(), before + 2);
+  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
+  EXPECT_EQ(w.VrLabel1->text(), "Radio One");
 }
 
 // ---- Sleep timer ---------------------------------------------------------
@@ -447,14 +451,20 @@ TEST(WebSearch, WaitingViewSearchesTheSelectedRowEvenThePlaceholder) {
 TEST(WebSearch, RecordFoldersSiteAndTutorial) {
   Window h;
   TZUNO_VORTAK &w = h.w();
-  // No stream recording yet: the error, and the track folder is not opened.
-  QDir().mkpath(h.path("record track"));
+  // Nothing recorded: said so, and no folder is made.
   w.AdvSmoothButton21Click();
   EXPECT_TRUE(h.shell.opened.isEmpty());
   ASSERT_EQ(h.messages().size(), 1);
-  EXPECT_TRUE(h.messages().first().startsWith(QString::fromLocal8Bit(std::strerror(ENOENT))));
-  EXPECT_TRUE(h.messages().first().contains("record stream")) << h.messages().first().toStdString();
+  EXPECT_TRUE(h.messages().first().startsWith("Nothing has been recorded yet")) << h.messages().first().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(h.path("record stream")) || QFileInfo::exists(h.path("record track")));
+  // Tracks only: their folder opens, the missing one is not made.
+  QDir().mkpath(h.path("record track"));
+  w.AdvSmoothButton21Click();
+  EXPECT_EQ(h.shell.opened, QList<QUrl>{QUrl::fromLocalFile(h.path("record track/"))});
+  EXPECT_FALSE(QFileInfo::exists(h.path("record stream")));
+  EXPECT_EQ(h.messages().size(), 1);
 
+  h.shell.opened.clear();
   QDir().mkpath(h.path("record stream"));
   w.AdvSmoothButton21Click();
   EXPECT_EQ(h.shell.opened, (QList<QUrl>{QUrl::fromLocalFile(h.path("record stream/")),
