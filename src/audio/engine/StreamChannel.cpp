@@ -56,21 +56,21 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     h.timeoutMs = timeoutMs_;
     h.bufferMs = o.bufferMs;
     h.detectPlaylists = o.followPlaylists && hop < kMaxPlaylistHops;
-    http_ = std::make_unique<HttpSource>(
+    source_ = std::make_unique<HttpSource>(
         ring_, h, [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); },
         [this] { onDownloadEnd(); });
     // Ogg streams show their real bit rate in their pages, before anything is decoded.
-    http_->setAudioObserver([this](const uint8_t *d, size_t n) { meter_->feed(d, n); });
-    http_->start();
-    auto state = http_->waitReady();
-    if (state == HttpSource::State::Failed) {
-      *error = http_->errorCode() ? http_->errorCode() : BASS_ERROR_FILEOPEN;
-      http_->stop();
+    source_->setAudioObserver([this](const uint8_t *d, size_t n) { meter_->feed(d, n); });
+    source_->start();
+    auto state = source_->waitReady();
+    if (state == Source::State::Failed) {
+      *error = source_->errorCode() ? source_->errorCode() : BASS_ERROR_FILEOPEN;
+      source_->stop();
       return false;
     }
-    if (state != HttpSource::State::Playlist) break;
-    std::string next = firstStreamUrl(http_->playlistBody(), http_->effectiveUrl());
-    http_->stop();
+    if (state != Source::State::Playlist) break;
+    std::string next = firstStreamUrl(source_->playlistBody(), source_->effectiveUrl());
+    source_->stop();
     if (next.empty()) {
       *error = BASS_ERROR_FILEFORM;
       return false;
@@ -82,12 +82,12 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   int probeError = 0;
   if (!decoder_->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &probeError)) {
     *error = probeTimedOut_ ? BASS_ERROR_TIMEOUT : probeError;
-    http_->stop();
+    source_->stop();
     return false;
   }
   probing_ = false;
-  if (http_->bitrateKbps() > 0)
-    sizeBuffer(http_->bitrateKbps(), false);
+  if (source_->bitrateKbps() > 0)
+    sizeBuffer(source_->bitrateKbps(), false);
   else if (decoder_->estimatedKbps() > 0)
     sizeBuffer(decoder_->estimatedKbps(), false);
   std::string title;
@@ -149,7 +149,7 @@ void StreamChannel::shutdown() {
   }
   pcmCv_.notify_all();
   if (ring_) ring_->close();
-  if (http_) http_->stop();
+  if (source_) source_->stop();
   auto joinOrDetach = [](std::thread &t) {
     if (!t.joinable()) return;
     if (t.get_id() == std::this_thread::get_id())

@@ -1,5 +1,6 @@
 #pragma once
-// One URL stream: its download (HttpSource into the network buffer), its
+// One URL stream: its download (a Source into the network buffer: ICY/HTTP,
+// HLS or MMS), its
 // decoder thread (FFmpeg, only while playing, about half a second ahead of
 // the output), its PCM queue read by the output, its tags, syncs and
 // attached encoders.
@@ -22,7 +23,7 @@ namespace engine {
 class ByteRing;
 class Decoder;
 class EncoderProcess;
-class HttpSource;
+class Source;
 namespace ogg {
 class RateMeter;
 }
@@ -84,7 +85,7 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   void sizeBuffer(int kbps, bool measured);
 
   std::shared_ptr<ByteRing> ring_;
-  std::unique_ptr<HttpSource> http_;
+  std::unique_ptr<Source> source_;
   std::unique_ptr<Decoder> decoder_;
   std::unique_ptr<ogg::RateMeter> meter_;  // download thread only
   std::mutex rateM_;
