@@ -64,6 +64,26 @@ int mapCurlError(CURLcode rc) {
 
 }  // namespace
 
+void applyTransferOptions(void *curl, const HttpOptions &o) {
+  CURL *c = static_cast<CURL *>(curl);
+  curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
+  curl_easy_setopt(c, CURLOPT_USERAGENT, o.userAgent.c_str());
+  // Empty proxy text = direct, and environment proxies are not used either.
+  curl_easy_setopt(c, CURLOPT_PROXY, o.proxy.c_str());
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(o.timeoutMs));
+  curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+}
+
+int transferError(int curlCode) { return mapCurlError(CURLcode(curlCode)); }
+
 HttpSource::HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd)
     : ring_(std::move(ring)), opt_(std::move(options)), onMeta_(std::move(onMeta)), onEnd_(std::move(onEnd)) {}
 
@@ -248,22 +268,9 @@ void HttpSource::run() {
   curl_slist *headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
   curl_slist *aliases = curl_slist_append(nullptr, "ICY 200 OK");
   char errbuf[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(c, CURLOPT_URL, opt_.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(opt_.maxRedirects));
+  applyTransferOptions(c, opt_);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_HTTP200ALIASES, aliases);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, opt_.userAgent.c_str());
-  // Empty proxy text = direct, and environment proxies are not used either.
-  curl_easy_setopt(c, CURLOPT_PROXY, opt_.proxy.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(opt_.timeoutMs));
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &HttpSource::onHeaderThunk);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &HttpSource::onBodyThunk);

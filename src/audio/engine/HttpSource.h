@@ -30,6 +30,13 @@ struct HttpOptions {
   int bufferMs = 5000;          // network buffer length at the announced bit rate (icy-br)
 };
 
+// Puts the transfer settings every download of a stream shares on a libcurl
+// handle: user agent, proxy or direct, http/https only (also on redirects),
+// bounded redirects, certificate checks, connect time-out, keep-alive.
+void applyTransferOptions(void *curl, const HttpOptions &options);
+// A libcurl result as a BASS error code.
+int transferError(int curlCode);
+
 class HttpSource : public Source {
  public:
 

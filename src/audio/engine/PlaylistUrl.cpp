@@ -68,6 +68,8 @@ std::vector<std::string_view> lines(std::string_view body) {
 
 }  // namespace
 
+std::string resolveUrl(std::string_view ref, std::string_view baseUrl) { return resolve(trim(ref), baseUrl); }
+
 std::string firstStreamUrl(std::string_view body, std::string_view baseUrl) {
   if (body.size() > kMaxPlaylistBytes) body = body.substr(0, kMaxPlaylistBytes);
   if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);

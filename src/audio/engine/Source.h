@@ -4,7 +4,9 @@
 // (MmsSource). A source runs its own thread, writes the stream's audio bytes
 // in order into the network buffer (one continuous stream for the decoder),
 // reports title texts with the audio offset where they start, and reports
-// once when the download ended. StreamChannel owns one and calls every
+// once when the download ended. Where the audio starts afresh (a new
+// encoding, a jump), it marks a cut in the buffer (ByteRing::markCut): the
+// decoder is reset there. StreamChannel owns one and calls every
 // method from the thread that opens or frees the stream; the callbacks run
 // on the source's thread and never after stop() returned.
 #include <cstdint>
@@ -20,16 +22,12 @@ class Source {
   using MetaFn = std::function<void(std::string text, uint64_t audioOffset)>;
   using EndFn = std::function<void()>;
   using AudioFn = std::function<void(const uint8_t *data, size_t length)>;
-  // The audio starts afresh at this offset (a new encoding, a jump): the
-  // decoder is to be reset there.
-  using CutFn = std::function<void(uint64_t audioOffset)>;
 
   virtual ~Source() = default;
 
   // Sees every audio byte on the download thread, just before it enters the
   // network buffer. Set before start().
   void setAudioObserver(AudioFn observer) { onAudio_ = std::move(observer); }
-  void setCutHandler(CutFn onCut) { onCut_ = std::move(onCut); }
 
   virtual void start() = 0;
   // Waits until audio streams, a playlist body is complete, or the source
@@ -46,7 +44,6 @@ class Source {
 
  protected:
   AudioFn onAudio_;
-  CutFn onCut_;
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include "audio/engine/ByteRing.h"
 #include "audio/engine/Decoder.h"
 #include "audio/engine/EncoderProcess.h"
+#include "audio/engine/HlsPlaylist.h"
+#include "audio/engine/HlsSource.h"
 #include "audio/engine/HttpSource.h"
 #include "audio/engine/OggPages.h"
 #include "audio/engine/PlaylistUrl.h"
@@ -40,6 +42,7 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   timeoutMs_ = std::max(o.timeoutMs, 100);
   std::string url = o.url;
   bufferMs_ = o.bufferMs;
+  std::string hlsBody;  // set when the answer was an HLS playlist: the next source plays it
   for (int hop = 0;; ++hop) {
     // Until the stream names or shows its bit rate, the buffer is sized for 128 kbit/s.
     ring_ = std::make_shared<ByteRing>(bytesFor(128, o.bufferMs));
@@ -55,10 +58,15 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     h.proxy = o.proxy;
     h.timeoutMs = timeoutMs_;
     h.bufferMs = o.bufferMs;
-    h.detectPlaylists = o.followPlaylists && hop < kMaxPlaylistHops;
-    source_ = std::make_unique<HttpSource>(
-        ring_, h, [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); },
-        [this] { onDownloadEnd(); });
+    // Playlists are always recognised (an HLS station is one); radio playlists are followed only when asked.
+    h.detectPlaylists = hop < kMaxPlaylistHops;
+    auto onMetaFn = [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); };
+    auto onEndFn = [this] { onDownloadEnd(); };
+    if (!hlsBody.empty())
+      source_ = std::make_unique<HlsSource>(ring_, h, std::move(hlsBody), onMetaFn, onEndFn);
+    else
+      source_ = std::make_unique<HttpSource>(ring_, h, onMetaFn, onEndFn);
+    hlsBody.clear();
     // Ogg streams show their real bit rate in their pages, before anything is decoded.
     source_->setAudioObserver([this](const uint8_t *d, size_t n) { meter_->feed(d, n); });
     source_->start();
@@ -69,8 +77,14 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
       return false;
     }
     if (state != Source::State::Playlist) break;
-    std::string next = firstStreamUrl(source_->playlistBody(), source_->effectiveUrl());
+    std::string body = source_->playlistBody(), base = source_->effectiveUrl();
     source_->stop();
+    if (hls::looksLikeHls(body)) {
+      hlsBody = std::move(body);
+      url = base;
+      continue;
+    }
+    std::string next = o.followPlaylists ? firstStreamUrl(body, base) : std::string();
     if (next.empty()) {
       *error = BASS_ERROR_FILEFORM;
       return false;
@@ -79,6 +93,7 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   }
 
   decoder_ = std::make_unique<Decoder>();
+  decoder_->setContentType(source_->contentType());
   int probeError = 0;
   if (!decoder_->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &probeError)) {
     *error = probeTimedOut_ ? BASS_ERROR_TIMEOUT : probeError;
@@ -104,10 +119,13 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
 }
 
 int StreamChannel::readForDecoder(uint8_t *buf, int size) {
+  // At a cut in the buffer, this decoder's stream ends (restartAtCut goes on).
+  bool atCut = false;
   if (probing_) {
     // Probing at creation: every wait for data is bounded by the time-out.
     bool timedOut = false;
-    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(timeoutMs_), &timedOut);
+    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(timeoutMs_), &timedOut, &atCut);
+    if (atCut) return 0;
     if (n == 0 && timedOut) {
       probeTimedOut_ = true;
       return -1;
@@ -118,8 +136,9 @@ int StreamChannel::readForDecoder(uint8_t *buf, int size) {
   for (;;) {
     if (stopping_) return -1;
     bool timedOut = false;
-    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(250), &timedOut);
+    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(250), &timedOut, &atCut);
     if (n > 0) return int(n);
+    if (atCut) return 0;
     if (!timedOut) return ring_->finished() && !stopping_ ? 0 : -1;
   }
 }
@@ -193,7 +212,7 @@ void StreamChannel::decodeLoop() {
     if (stopping_) return;
 
     // Titles whose audio starts at or before this packet become current.
-    uint64_t reached = pos >= 0 ? uint64_t(pos) : ring_->consumed();
+    uint64_t reached = pos >= 0 ? decoderBase_ + uint64_t(pos) : ring_->consumed();
     std::vector<std::string> due;
     {
       std::lock_guard lk(m_);
@@ -220,8 +239,22 @@ void StreamChannel::decodeLoop() {
       size_t queued = (pcm_.size() - pcmRead_) / 2;
       if (queued > kMaxQueuedFrames) pcmRead_ += (queued - kMaxQueuedFrames) * 2;
     }
-    if (!more) return;  // the stream ended: the output plays out what is queued
+    if (!more && !restartAtCut()) return;  // the stream ended: the output plays out what is queued
   }
+}
+
+bool StreamChannel::restartAtCut() {
+  if (stopping_ || !ring_->atCut()) return false;
+  ring_->passCut();
+  uint64_t cut = ring_->consumed();
+  // The old decoder was drained to its last frame; a new one probes what follows the cut.
+  auto next = std::make_unique<Decoder>();
+  next->setContentType(source_->contentType());
+  int error = 0;
+  if (!next->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &error)) return false;
+  decoder_ = std::move(next);
+  decoderBase_ = cut;
+  return !stopping_;
 }
 
 void StreamChannel::render(float *out, size_t frames) {

@@ -74,6 +74,9 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
     std::string text;
   };
   void decodeLoop();
+  // At a cut the source reported (the audio starts afresh): a new decoder for
+  // what follows. False when there is none or the rest cannot be decoded.
+  bool restartAtCut();
   void onMeta(std::string text, uint64_t offset);
   void onDownloadEnd();
   void applyMeta(const std::string &text, bool wma);  // under no lock; fires syncs
@@ -87,6 +90,7 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   std::shared_ptr<ByteRing> ring_;
   std::unique_ptr<Source> source_;
   std::unique_ptr<Decoder> decoder_;
+  uint64_t decoderBase_ = 0;  // stream offset of the current decoder's first byte (decode thread)
   std::unique_ptr<ogg::RateMeter> meter_;  // download thread only
   std::mutex rateM_;
   int bufferMs_ = 5000;
