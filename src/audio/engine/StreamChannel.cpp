@@ -12,6 +12,7 @@
 #include "audio/engine/HlsPlaylist.h"
 #include "audio/engine/HlsSource.h"
 #include "audio/engine/HttpSource.h"
+#include "audio/engine/MmsSource.h"
 #include "audio/engine/OggPages.h"
 #include "audio/engine/PlaylistUrl.h"
 
@@ -64,6 +65,8 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     auto onEndFn = [this] { onDownloadEnd(); };
     if (!hlsBody.empty())
       source_ = std::make_unique<HlsSource>(ring_, h, std::move(hlsBody), onMetaFn, onEndFn);
+    else if (isMmsUrl(url))
+      source_ = std::make_unique<MmsSource>(ring_, h, onEndFn);
     else
       source_ = std::make_unique<HttpSource>(ring_, h, onMetaFn, onEndFn);
     hlsBody.clear();
@@ -75,6 +78,14 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
       *error = source_->errorCode() ? source_->errorCode() : BASS_ERROR_FILEOPEN;
       source_->stop();
       return false;
+    }
+    if (state != Source::State::Playlist && hop < kMaxPlaylistHops && url.rfind("http://", 0) == 0 &&
+        source_->contentType().rfind("application/x-mms-framed", 0) == 0) {
+      // A Windows Media server answering in MMS-over-HTTP framing: its own protocol reads it.
+      std::string base = source_->effectiveUrl();
+      source_->stop();
+      url = "mmsh" + base.substr(base.find("://"));
+      continue;
     }
     if (state != Source::State::Playlist) break;
     std::string body = source_->playlistBody(), base = source_->effectiveUrl();
