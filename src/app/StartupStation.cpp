@@ -10,7 +10,8 @@ bool isStationUrl(const QString &text) {
   const QUrl u(text.trimmed(), QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();
   return u.isValid() && !u.host().isEmpty() &&
-         (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mms"));
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mms") ||
+          scheme == QLatin1String("mmsh") || scheme == QLatin1String("mmst"));
 }
 
 namespace {

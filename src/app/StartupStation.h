@@ -1,6 +1,6 @@
 #pragma once
 // The station given on the command line: a stream URL, or a playlist file
-// whose first station is taken. Only http, https and mms URLs are stations;
+// whose first station is taken. Only http, https and mms (mms, mmsh, mmst) URLs are stations;
 // anything else (file:, javascript:, a relative path inside a playlist) is
 // refused with a reason.
 #include <QString>
@@ -16,5 +16,5 @@ struct StartupStation {
 // "name;url" line giving its name).
 StartupStation resolveStartupStation(const QString &arg);
 
-// Whether text is an http, https or mms URL with a host.
+// Whether text is an http, https or mms/mmsh/mmst URL with a host.
 bool isStationUrl(const QString &text);

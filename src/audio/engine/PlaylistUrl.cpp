@@ -32,6 +32,14 @@ bool isHttpUrl(std::string_view s) {
   return true;
 }
 
+bool isMmsEntry(std::string_view s) {
+  if (!(startsWithNoCase(s, "mms://") || startsWithNoCase(s, "mmsh://") || startsWithNoCase(s, "mmst://"))) return false;
+  if (s.size() <= s.find("//") + 2) return false;
+  for (unsigned char c : s)
+    if (c <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
 // An entry as an absolute http(s) URL: as it is, or relative to the playlist's own URL.
 std::string resolve(std::string_view ref, std::string_view base) {
   if (isHttpUrl(ref)) return std::string(ref);
@@ -96,7 +104,8 @@ std::string firstStreamUrl(std::string_view body, std::string_view baseUrl) {
         n = n * 10 + (c - '0');
       }
       if (!digits) continue;
-      std::string url = resolve(trim(t.substr(eq + 1)), baseUrl);
+      std::string_view entry = trim(t.substr(eq + 1));
+      std::string url = isMmsEntry(entry) ? std::string(entry) : resolve(entry, baseUrl);
       if (url.empty()) continue;
       if (bestN < 0 || n < bestN) { bestN = n; best = std::move(url); }
     }
@@ -105,6 +114,7 @@ std::string firstStreamUrl(std::string_view body, std::string_view baseUrl) {
   for (auto l : all) {
     auto t = trim(l);
     if (t.empty() || t.front() == '#') continue;
+    if (isMmsEntry(t)) return std::string(t);
     std::string url = resolve(t, baseUrl);
     if (!url.empty()) return url;
   }

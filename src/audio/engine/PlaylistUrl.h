@@ -9,8 +9,9 @@ namespace engine {
 // Playlist bodies larger than this are not read to the end.
 constexpr size_t kMaxPlaylistBytes = 64 * 1024;
 
-// The first http:// or https:// stream URL in a .pls or .m3u body; empty when
-// there is none. Relative entries are resolved against baseUrl (when given).
+// The first http://, https:// or mms:// (mmsh://, mmst://) stream URL in a
+// .pls or .m3u body; empty when there is none. Relative entries are resolved
+// against baseUrl (when given); MMS entries count only as absolute URLs.
 // HLS playlists (#EXT-X-...) are not radio playlists: empty (HlsSource plays them).
 std::string firstStreamUrl(std::string_view body, std::string_view baseUrl = {});
 
