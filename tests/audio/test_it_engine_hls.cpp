@@ -52,6 +52,7 @@ struct HlsKind {
   const char *name;
   const char *kind;
   const char *titlesIn;
+  const char *codec = "aac";
 };
 
 class HlsStationTest : public HlsTest, public ::testing::WithParamInterface<HlsKind> {};
@@ -60,6 +61,7 @@ TEST_P(HlsStationTest, OpensFromTheMasterPlaylistPlaysAndNamesEachTitleInOrder) 
   LocalHlsStation::Options o;
   o.kind = GetParam().kind;
   o.titlesIn = GetParam().titlesIn;
+  o.codec = GetParam().codec;
   o.titleEvery = 2;
   LocalHlsStation station(o);
   ASSERT_TRUE(station.ok()) << station.error();
@@ -80,9 +82,11 @@ TEST_P(HlsStationTest, OpensFromTheMasterPlaylistPlaysAndNamesEachTitleInOrder) 
   EXPECT_TRUE(BASS_StreamFree(h));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoKinds, HlsStationTest,
+INSTANTIATE_TEST_SUITE_P(Kinds, HlsStationTest,
                          ::testing::Values(HlsKind{"TsWithExtinfTitles", "ts", "extinf"},
-                                           HlsKind{"AdtsWithId3Titles", "aac", "id3"}),
+                                           HlsKind{"AdtsWithId3Titles", "aac", "id3"},
+                                           HlsKind{"Fmp4WithExtinfTitles", "fmp4", "extinf"},
+                                           HlsKind{"TsMp3WithBothTitles", "ts", "both", "mp3"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct FaultCase {

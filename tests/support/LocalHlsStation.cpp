@@ -39,7 +39,7 @@ LocalHlsStation::LocalHlsStation(const Options &o) {
     return;
   }
   QStringList args{kScript, QStringLiteral("--dir"), dir_.path(), QStringLiteral("--kind"), QString::fromStdString(o.kind),
-                   QStringLiteral("--titles-in"), QString::fromStdString(o.titlesIn), QStringLiteral("--titles"),
+                   QStringLiteral("--codec"), QString::fromStdString(o.codec), QStringLiteral("--titles-in"), QString::fromStdString(o.titlesIn), QStringLiteral("--titles"),
                    QString::fromStdString(joined), QStringLiteral("--title-every"), QString::number(o.titleEvery),
                    QStringLiteral("--segment"), QString::number(o.segment)};
   if (!o.fault.empty()) args << QStringLiteral("--fault") << QString::fromStdString(o.fault);

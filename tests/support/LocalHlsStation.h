@@ -18,7 +18,8 @@
 class LocalHlsStation {
  public:
   struct Options {
-    std::string kind = "ts";          // ts | aac (ADTS segments)
+    std::string kind = "ts";          // ts | aac (ADTS segments) | fmp4 (fragmented MP4, no ID3)
+    std::string codec = "aac";        // aac | mp3 (MPEG-TS only)
     std::string titlesIn = "extinf";  // extinf | id3 | both
     std::vector<std::string> titles;  // cycled; default "HLS Artist N - Song N", N = 1..3
     double titleEvery = 3;            // seconds of audio per title
