@@ -270,6 +270,24 @@ TEST_F(HlsBadInputTest, AHundredThousandSegmentPlaylistStartsAtTheLiveEdge) {
   EXPECT_EQ(segments.front(), "/seg99997.aac");
 }
 
+TEST_F(HlsBadInputTest, APlaylistIsKnownByItsFirstBytesWhateverItsTypeSays) {
+  ScriptedServer server([&](int fd, const std::string &request, ScriptedServer &s) {
+    if (path(request) == "/radio")
+      return reply(s, fd, "application/octet-stream",
+                   "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,Only Song\na.aac\n#EXT-X-ENDLIST\n");
+    reply(s, fd, "application/octet-stream", adts_);
+  });
+  HSTREAM h = open(server.url("/radio"));
+  ASSERT_NE(h, 0u) << "error " << BASS_ErrorGetCode();
+  EXPECT_EQ(titleOf(BASS_ChannelGetTags(h, BASS_TAG_META)), "Only Song");
+  SyncRecorder rec;
+  ASSERT_NE(BASS_ChannelSetSync(h, BASS_SYNC_DOWNLOAD, 0, &SyncRecorder::onDownload, &rec), 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  EXPECT_TRUE(waitUntil([&] { return (BASS_ChannelGetLevel(h) & 0xffff) > 8000; }, 10));
+  // A finished list played to its end ends the download.
+  EXPECT_TRUE(waitUntil([&] { return rec.downloadCount() == 1; }, 10));
+}
+
 TEST_F(HlsBadInputTest, AGigabyteSegmentPlaysInBoundedMemory) {
   std::atomic<uint64_t> sent{0};
   ScriptedServer server([&](int fd, const std::string &request, ScriptedServer &s) {

@@ -195,7 +195,7 @@ size_t HttpSource::onHeader(const char *p, size_t n) {
   return n;
 }
 
-bool HttpSource::beginBody() {
+bool HttpSource::beginBody(const uint8_t *p, size_t n) {
   CURL *c = static_cast<CURL *>(curl_);
   char *eff = nullptr;
   curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff);
@@ -207,7 +207,10 @@ bool HttpSource::beginBody() {
     ct = lowerCopy(contentType_);
     metaint = metaint_;
   }
-  if (opt_.detectPlaylists && isPlaylistResponse(effectiveUrl_, ct)) {
+  // A playlist by its type or its address, or by its first bytes whatever its type says.
+  std::string_view first(reinterpret_cast<const char *>(p), std::min<size_t>(n, 16));
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
+  if (opt_.detectPlaylists && (isPlaylistResponse(effectiveUrl_, ct) || first.substr(0, 7) == "#EXTM3U")) {
     isPlaylist_ = true;
     return true;
   }
@@ -234,7 +237,7 @@ size_t HttpSource::onBody(const uint8_t *p, size_t n) {
   if (stop_) return 0;
   if (!bodyStarted_) {
     bodyStarted_ = true;
-    if (!beginBody()) return 0;
+    if (!beginBody(p, n)) return 0;
   }
   if (isPlaylist_) {
     std::lock_guard lk(m_);

@@ -68,7 +68,7 @@ class HttpSource : public Source {
   int onProgress();
   void run();
   void setState(State s, int error = 0);
-  bool beginBody();  // first body bytes: decide audio, playlist or refusal
+  bool beginBody(const uint8_t *p, size_t n);  // first body bytes: decide audio, playlist or refusal
 
   std::shared_ptr<ByteRing> ring_;
   HttpOptions opt_;

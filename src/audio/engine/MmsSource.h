@@ -42,7 +42,6 @@ class MmsSource : public Source {
   std::string effectiveUrl() const override;
   int bitrateKbps() const override { return 0; }
   std::string contentType() const override { return "video/x-ms-asf"; }
-  bool isWma() const override { return true; }
 
  private:
   static int interruptThunk(void *self);

@@ -40,7 +40,6 @@ class Source {
   virtual std::string effectiveUrl() const = 0;
   virtual int bitrateKbps() const = 0;              // announced, 0 when unknown
   virtual std::string contentType() const = 0;      // of the audio, empty when unknown
-  virtual bool isWma() const { return false; }      // the stream is ASF (WMA) by its transport
 
  protected:
   AudioFn onAudio_;
