@@ -31,6 +31,13 @@ int64_t nowMs() {
       .count();
 }
 
+// "StreamTitle='T';" as a WMA mid-stream tag, "caption=T".
+std::string wmaCaption(const std::string &meta) {
+  std::string t = meta;
+  if (t.rfind("StreamTitle='", 0) == 0 && t.size() >= 15) t = t.substr(13, t.size() - 15);
+  return "caption=" + t;
+}
+
 size_t bytesFor(int kbps, int ms) { return std::max<size_t>(8192, size_t(kbps) * 125 * size_t(std::max(ms, 100)) / 1000); }
 
 }  // namespace
@@ -120,7 +127,11 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   {
     std::lock_guard lk(m_);
     wmaTags_ = decoder_->wmaTags();
-    if (decoder_->takeInbandTitle(&title) && meta_.empty()) meta_ = title;
+    if (decoder_->takeInbandTitle(&title) && meta_.empty()) {
+      meta_ = title;
+      // A WMA stream's title is read as its mid-stream tag: the header's title is the first.
+      if (decoder_->formatName() == "asf") wmaMeta_ = wmaCaption(title);
+    }
   }
   decodeThread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "kes-decode");
@@ -263,6 +274,10 @@ bool StreamChannel::restartAtCut() {
   next->setContentType(source_->contentType());
   int error = 0;
   if (!next->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &error)) return false;
+  {
+    std::lock_guard lk(m_);
+    wmaTags_ = next->wmaTags();  // a new ASF header brings its own tags
+  }
   decoder_ = std::move(next);
   decoderBase_ = cut;
   return !stopping_;
@@ -374,11 +389,7 @@ void StreamChannel::applyMeta(const std::string &text, bool wma) {
     std::lock_guard lk(m_);
     if (text == meta_) return;
     meta_ = text;
-    if (wma) {
-      std::string t = text;
-      if (t.rfind("StreamTitle='", 0) == 0 && t.size() >= 15) t = t.substr(13, t.size() - 15);
-      wmaMeta_ = "caption=" + t;
-    }
+    if (wma) wmaMeta_ = wmaCaption(text);
   }
   fire(BASS_SYNC_META);
   if (wma) fire(BASS_SYNC_WMA_META);
