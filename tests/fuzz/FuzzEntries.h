@@ -53,7 +53,7 @@ inline void playlistUrl(const uint8_t *data, size_t size) {
     std::string scheme = url.substr(0, 8);
     for (auto &c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
     check(scheme.rfind("http://", 0) == 0 || scheme == "https://" || scheme.rfind("mms://", 0) == 0 ||
-          scheme == "mmsh://" || scheme == "mmst://");
+          scheme.rfind("mmsh://", 0) == 0 || scheme.rfind("mmst://", 0) == 0);
     for (unsigned char c : url) check(c > ' ' && c != 0x7f);
   }
   size_t split = size ? data[0] % (size + 1) : 0;

@@ -221,7 +221,8 @@ Playlist parse(std::string_view body, std::string_view baseUrl) {
       } else if (startsWith(line, "#EXT-X-TARGETDURATION:")) {
         p.targetDuration = toDouble(line.substr(22));
       } else if (startsWith(line, "#EXT-X-MEDIA-SEQUENCE:")) {
-        p.mediaSequence = toU64(trim(line.substr(22)));
+        // It belongs before the first segment; numbers stay far from wrapping round.
+        if (p.segmentCount == 0) p.mediaSequence = std::min(toU64(trim(line.substr(22))), uint64_t(1) << 62);
       } else if (startsWith(line, "#EXT-X-ENDLIST")) {
         p.endList = true;
       } else if (startsWith(line, "#EXT-X-DISCONTINUITY") && !startsWith(line, "#EXT-X-DISCONTINUITY-")) {

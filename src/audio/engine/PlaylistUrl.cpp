@@ -26,7 +26,7 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 bool isHttpUrl(std::string_view s) {
   if (!(startsWithNoCase(s, "http://") || startsWithNoCase(s, "https://"))) return false;
   size_t host = s.find("//") + 2;
-  if (host >= s.size()) return false;
+  if (host >= s.size() || s[host] == '/' || s[host] == '?' || s[host] == '#') return false;  // no host
   for (unsigned char c : s)
     if (c <= ' ' || c == 0x7f) return false;
   return true;
