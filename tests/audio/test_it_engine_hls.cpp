@@ -288,6 +288,32 @@ TEST_F(HlsBadInputTest, APlaylistIsKnownByItsFirstBytesWhateverItsTypeSays) {
   EXPECT_TRUE(waitUntil([&] { return rec.downloadCount() == 1; }, 10));
 }
 
+TEST_F(HlsBadInputTest, ASegmentThatStallsIsPassedOverAfterTheTimeOut) {
+  BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 1500);
+  ScriptedServer server([&](int fd, const std::string &request, ScriptedServer &s) {
+    std::string p = path(request);
+    if (p == "/list.m3u8")
+      return reply(s, fd, "application/vnd.apple.mpegurl",
+                   "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\na.aac\n#EXTINF:2,\nstall.aac\n#EXTINF:2,\nb.aac\n"
+                   "#EXT-X-ENDLIST\n");
+    if (p == "/stall.aac") {
+      // Half of the segment, then nothing.
+      s.send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(adts_.size()) + "\r\n\r\n" +
+                     adts_.substr(0, adts_.size() / 2));
+      return s.hold();
+    }
+    reply(s, fd, "audio/aac", adts_);
+  });
+  HSTREAM h = open(server.url("/list.m3u8"));
+  ASSERT_NE(h, 0u) << "error " << BASS_ErrorGetCode();
+  SyncRecorder rec;
+  ASSERT_NE(BASS_ChannelSetSync(h, BASS_SYNC_DOWNLOAD, 0, &SyncRecorder::onDownload, &rec), 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  // The stalled segment gives up after the time-out; the last one still comes, then the end of the list.
+  ASSERT_TRUE(waitUntil([&] { return rec.downloadCount() == 1; }, 15));
+  EXPECT_EQ(BASS_StreamGetFilePosition(h, BASS_FILEPOS_DOWNLOAD), QWORD(adts_.size() * 2 + adts_.size() / 2));
+}
+
 TEST_F(HlsBadInputTest, AGigabyteSegmentPlaysInBoundedMemory) {
   std::atomic<uint64_t> sent{0};
   ScriptedServer server([&](int fd, const std::string &request, ScriptedServer &s) {

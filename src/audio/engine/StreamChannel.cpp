@@ -266,21 +266,25 @@ void StreamChannel::decodeLoop() {
 }
 
 bool StreamChannel::restartAtCut() {
-  if (stopping_ || !ring_->atCut()) return false;
-  ring_->passCut();
-  uint64_t cut = ring_->consumed();
-  // The old decoder was drained to its last frame; a new one probes what follows the cut.
-  auto next = std::make_unique<Decoder>();
-  next->setContentType(source_->contentType());
-  int error = 0;
-  if (!next->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &error)) return false;
-  {
-    std::lock_guard lk(m_);
-    wmaTags_ = next->wmaTags();  // a new ASF header brings its own tags
+  // The old decoder was drained to its last frame; a new one probes what
+  // follows the cut. A part that cannot be decoded up to the next cut is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (stopping_ || !ring_->atCut()) return false;
+    ring_->passCut();
+    uint64_t cut = ring_->consumed();
+    auto next = std::make_unique<Decoder>();
+    next->setContentType(source_->contentType());
+    int error = 0;
+    if (!next->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &error)) continue;
+    {
+      std::lock_guard lk(m_);
+      wmaTags_ = next->wmaTags();  // a new ASF header brings its own tags
+    }
+    decoder_ = std::move(next);
+    decoderBase_ = cut;
+    return !stopping_;
   }
-  decoder_ = std::move(next);
-  decoderBase_ = cut;
-  return !stopping_;
+  return false;
 }
 
 void StreamChannel::render(float *out, size_t frames) {

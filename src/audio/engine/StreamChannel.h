@@ -1,9 +1,9 @@
 #pragma once
 // One URL stream: its download (a Source into the network buffer: ICY/HTTP,
-// HLS or MMS), its
-// decoder thread (FFmpeg, only while playing, about half a second ahead of
-// the output), its PCM queue read by the output, its tags, syncs and
-// attached encoders.
+// HLS or MMS, chosen by the address and the server's answer), its decoder
+// thread (FFmpeg, only while playing, about half a second ahead of the
+// output; a new decoder after each cut the source marks), its PCM queue read
+// by the output, its tags, syncs and attached encoders.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
