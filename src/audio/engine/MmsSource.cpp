@@ -177,6 +177,9 @@ void MmsSource::start() {
 void MmsSource::stop() {
   stop_ = true;
   if (ring_) ring_->close();
+  {
+    std::lock_guard lk(m_);  // a waiter between its check and its sleep still sees the wake-up
+  }
   cv_.notify_all();
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id())
