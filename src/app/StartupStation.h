@@ -1,6 +1,6 @@
 #pragma once
 // The station given on the command line: a stream URL, or a playlist file
-// whose first station is taken. Only http, https and mms URLs are stations;
+// whose first station is taken. Only http, https and mms (mms, mmsh, mmst) URLs are stations;
 // anything else (file:, javascript:, a relative path inside a playlist) is
 // refused with a reason.
 #include <QString>
@@ -17,7 +17,7 @@ struct StartupStation {
 StartupStation resolveStartupStation(const QString &arg);
 
 // Whether text is a station address (lists::isStationAddress: http, https,
-// mms, mmsh with a host, not longer than 8 KB).
+// mms, mmsh, mmst with a host, not longer than 8 KB).
 bool isStationUrl(const QString &text);
 // Longer than the 8 KB an address may have.
 bool isOverlongAddress(const QString &text);

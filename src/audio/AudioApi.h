@@ -42,6 +42,7 @@ enum : int {
   BASS_ERROR_NOTAVAIL = 37,  // requested data not available (no such tag)
   BASS_ERROR_TIMEOUT = 40,   // connection timed out
   BASS_ERROR_FILEFORM = 41,  // not audio / unsupported stream format
+  BASS_ERROR_DENIED = 49,    // refused: an encrypted (DRM or AES) stream
   BASS_ERROR_UNKNOWN = -1,
 };
 

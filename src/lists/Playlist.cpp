@@ -160,7 +160,8 @@ const PlaylistFormat *const kFormats[] = {&kM3u, &kM3u8, &kPls, &kPlc, &kAimppl,
 }  // namespace
 
 QStringList stationAddressSchemes() {
-  return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh")};
+  return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh"),
+          QStringLiteral("mmst")};
 }
 
 bool isStationAddress(const QString &address) {

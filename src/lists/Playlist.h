@@ -39,7 +39,7 @@ inline constexpr qsizetype kMaxStationAddressLength = 8192;
 inline constexpr qsizetype kMaxPlaylistLineLength = 64 * 1024;
 
 // Whether an address is one the engine can play as a station: an absolute
-// http, https, mms or mmsh URL with a host (HLS addresses are http(s) URLs
+// http, https, mms, mmsh or mmst URL with a host (HLS addresses are http(s) URLs
 // of a .m3u8 playlist), at most kMaxStationAddressLength long. Everything
 // else (file:, javascript:, data:, smb:, ftp:, relative paths, "") is not.
 bool isStationAddress(const QString &address);

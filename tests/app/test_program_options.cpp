@@ -67,6 +67,8 @@ TEST(StartupStation, UrlsAndPlaylistFiles) {
       {"http://radio.example:8000/live.mp3", "radio.example:8000/live.mp3", "http://radio.example:8000/live.mp3"},
       {"HTTPS://radio.example/", "radio.example", "HTTPS://radio.example/"},
       {"mms://wm.example/live", "wm.example/live", "mms://wm.example/live"},
+      {"mmsh://wm.example:8080/radio", "wm.example:8080/radio", "mmsh://wm.example:8080/radio"},
+      {"https://hls.example/radio/master.m3u8", "hls.example/radio/master.m3u8", "https://hls.example/radio/master.m3u8"},
       {file("a.m3u", {"#EXTM3U", "#EXTINF:-1,Кино FM", "http://kino.example/stream", "http://second/"}), "Кино FM",
        "http://kino.example/stream"},
       {file("b.m3u8", {"#EXTM3U", "relative/path.mp3", "#EXTINF:-1,Late", "", "https://late.example/s"}), "Late",

@@ -47,3 +47,23 @@ TEST(ByteRing, ShrinkingKeepsTheBytesAndTakesNoMoreUntilDrainedBelowTheNewCapaci
   EXPECT_EQ(ring.written(), 4810u);
   EXPECT_EQ(ring.consumed(), 4810u);
 }
+
+TEST(ByteRing, AReadNeverCrossesACut) {
+  engine::ByteRing ring(64);
+  const uint8_t a[3] = {1, 2, 3}, b[2] = {4, 5};
+  ring.write(a, 3);
+  ring.markCut();
+  ring.write(b, 2);
+  uint8_t out[8];
+  bool timedOut = false, atCut = false;
+  EXPECT_EQ(ring.read(out, 8, std::chrono::milliseconds(10), &timedOut, &atCut), 3u);
+  EXPECT_FALSE(atCut);
+  EXPECT_TRUE(ring.atCut());
+  EXPECT_EQ(ring.read(out, 8, std::chrono::milliseconds(10), &timedOut, &atCut), 0u);
+  EXPECT_TRUE(atCut);
+  EXPECT_FALSE(timedOut);
+  ring.passCut();
+  EXPECT_EQ(ring.read(out, 8, std::chrono::milliseconds(10), &timedOut, &atCut), 2u);
+  EXPECT_EQ(out[0], 4);
+  EXPECT_FALSE(atCut);
+}

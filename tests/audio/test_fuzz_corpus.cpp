@@ -32,7 +32,8 @@ TEST(FuzzCorpus, EverySavedInputRunsCleanly) {
   struct {
     const char *target;
     void (*entry)(const uint8_t *, size_t);
-  } targets[] = {{"icy", &fuzz::icySplitter}, {"playlist", &fuzz::playlistUrl}, {"ogg", &fuzz::oggPages}};
+  } targets[] = {{"icy", &fuzz::icySplitter}, {"playlist", &fuzz::playlistUrl}, {"ogg", &fuzz::oggPages},
+                 {"hls", &fuzz::hlsPlaylist}};
   for (auto &t : targets) {
     auto files = corpus(t.target);
     EXPECT_FALSE(files.empty()) << "no saved inputs for " << t.target;

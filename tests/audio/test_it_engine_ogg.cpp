@@ -12,6 +12,7 @@
 
 #include "EngineFixture.h"
 #include "LocalStation.h"
+#include "ScriptedServer.h"
 
 using namespace enginetest;
 
@@ -262,6 +263,38 @@ TEST_F(OggChainTest, AServerRenamedVorbisSongKeepsTheSourcesArtist) {
   ASSERT_TRUE(BASS_ChannelPlay(h, 0));
   ASSERT_TRUE(station->setTitle("Renamed"));
   EXPECT_TRUE(waitUntil([&] { return rec.saw("Chain - Renamed"); }, 10)) << joined(rec.snapshot());
+}
+
+TEST(OggJoinTest, AStreamJoinedInsideAPageOpensAtTheNextLinkWithItsTitle) {
+  // A server that hands out the stream from wherever it is: the first bytes
+  // are the tail of a page in the middle of the first song.
+  QTemporaryDir dir;
+  for (const char *kind : {"vorbis", "opus"}) {
+    SCOPED_TRACE(kind);
+    std::string chain = makeChain(dir, kind, {{"Joined Song", 2, 3}, {"Next Song", 2, 3}});
+    ASSERT_FALSE(chain.empty());
+    std::ifstream in(chain, std::ios::binary);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t firstLink = size_t(QFileInfo(dir.filePath(QStringLiteral("link0.ogg"))).size());
+    size_t from = firstLink / 2 + 17;
+    ASSERT_NE(body.substr(from, 4), "OggS");
+    ScriptedServer server([&](int fd, const std::string &, ScriptedServer &s) {
+      s.send(fd, "HTTP/1.0 200 OK\r\nContent-Type: application/ogg\r\n\r\n" + body.substr(from));
+    });
+    RealAudioEngine engine;
+    ASSERT_TRUE(engine.Init(-1, 44100, 0, nullptr));
+    setAudioApi(&engine);
+    BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000);
+    HSTREAM h = BASS_StreamCreateURL(server.url("/live.ogg").c_str(), 0, BASS_STREAM_STATUS, nullptr, nullptr);
+    EXPECT_NE(h, 0u) << "error " << BASS_ErrorGetCode();
+    if (h) {
+      EXPECT_EQ(titleOf(BASS_ChannelGetTags(h, BASS_TAG_META)), "Chain - Next Song");
+      ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+      EXPECT_TRUE(waitUntil([&] { return (BASS_ChannelGetLevel(h) & 0xffff) > 4000; }, 10));
+    }
+    engine.Free();
+    setAudioApi(nullptr);
+  }
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ TEST_F(WmaStreamTest, OpensWithHeaderTagsPlaysAndEndsTheDownloadOnce) {
   EXPECT_TRUE(waitUntil([&] { return BASS_StreamGetFilePosition(h, BASS_FILEPOS_CURRENT) == body.size(); }));
   // The title never changed: no title sync of either kind.
   EXPECT_TRUE(rec.snapshot().empty()) << ::testing::PrintToString(rec.snapshot());
-  EXPECT_EQ(BASS_ChannelGetTags(h, BASS_TAG_WMA_META), nullptr);
+  // The header's title is the first mid-stream tag, as the window reads a WMA station's title.
+  const char *caption = BASS_ChannelGetTags(h, BASS_TAG_WMA_META);
+  EXPECT_STREQ(caption ? caption : "", "caption=Wma Artist - Wma Title");
   EXPECT_TRUE(BASS_StreamFree(h));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/engine/HlsPlaylist.h"
 #include "audio/engine/IcySplitter.h"
 #include "audio/engine/OggPages.h"
 #include "audio/engine/PlaylistUrl.h"
@@ -51,7 +52,8 @@ inline void playlistUrl(const uint8_t *data, size_t size) {
   if (!url.empty()) {
     std::string scheme = url.substr(0, 8);
     for (auto &c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
-    check(scheme.rfind("http://", 0) == 0 || scheme == "https://");
+    check(scheme.rfind("http://", 0) == 0 || scheme == "https://" || scheme.rfind("mms://", 0) == 0 ||
+          scheme.rfind("mmsh://", 0) == 0 || scheme.rfind("mmst://", 0) == 0);
     for (unsigned char c : url) check(c > ' ' && c != 0x7f);
   }
   size_t split = size ? data[0] % (size + 1) : 0;
@@ -79,6 +81,35 @@ inline void oggPages(const uint8_t *data, size_t size) {
     auto f = engine::ogg::identify(data + at + h.headerSize, h.size - h.headerSize);
     if (f.codec != engine::ogg::Codec::Unknown) check(f.sampleRate > 0 && f.channels > 0 && f.channels <= 255);
   }
+}
+
+// Input: an HLS playlist (or anything). Every URL it yields is absolute http(s),
+// the segment list stays bounded and in sequence; the same bytes as an ID3
+// tag and as an MPEG-TS stream give at most a bounded title.
+inline void hlsPlaylist(const uint8_t *data, size_t size) {
+  std::string_view body(reinterpret_cast<const char *>(data), size);
+  auto httpUrl = [](const std::string &url) {
+    std::string scheme = url.substr(0, 8);
+    for (auto &c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    check(scheme.rfind("http://", 0) == 0 || scheme == "https://");
+    for (unsigned char c : url) check(c > ' ' && c != 0x7f);
+  };
+  engine::hls::looksLikeHls(body);
+  auto p = engine::hls::parse(body, "http://base.example/dir/live.m3u8");
+  check(p.segments.size() <= engine::hls::kMaxSegments && p.segments.size() <= p.segmentCount);
+  for (size_t i = 0; i < p.segments.size(); ++i) {
+    httpUrl(p.segments[i].url);
+    if (!p.segments[i].mapUrl.empty()) httpUrl(p.segments[i].mapUrl);
+    if (i > 0) check(p.segments[i].sequence > p.segments[i - 1].sequence);
+  }
+  for (auto &v : p.variants) httpUrl(v.url);
+  if (const auto *v = engine::hls::pickVariant(p)) httpUrl(v->url);
+  std::string t = engine::hls::id3Title(data, size);
+  check(t.empty() || (t.rfind("StreamTitle='", 0) == 0 && t.size() <= 8200));
+  engine::hls::TsId3Scanner scanner([](std::string text, uint64_t) { check(!text.empty() && text.size() <= 8200); });
+  size_t chunk = size ? size_t(data[0]) + 1 : 1;
+  for (size_t i = 0; i < size; i += chunk) scanner.feed(data + i, std::min(chunk, size - i), i);
+  scanner.flush();
 }
 
 }  // namespace fuzz

@@ -47,15 +47,22 @@ bool ByteRing::write(const uint8_t *data, size_t length) {
   return true;
 }
 
-size_t ByteRing::read(uint8_t *out, size_t length, std::chrono::milliseconds wait, bool *timedOut) {
+size_t ByteRing::read(uint8_t *out, size_t length, std::chrono::milliseconds wait, bool *timedOut, bool *atCut) {
   std::unique_lock lk(m_);
   if (timedOut) *timedOut = false;
-  if (!canRead_.wait_for(lk, wait, [&] { return closed_ || finished_ || size_ > 0; })) {
+  if (atCut) *atCut = false;
+  auto cutHere = [&] { return !cuts_.empty() && cuts_.front() <= consumed_; };
+  if (!canRead_.wait_for(lk, wait, [&] { return closed_ || finished_ || size_ > 0 || cutHere(); })) {
     if (timedOut) *timedOut = true;
     return 0;
   }
   if (closed_) return 0;
+  if (cutHere()) {
+    if (atCut) *atCut = true;
+    return 0;
+  }
   size_t n = std::min(length, size_);
+  if (!cuts_.empty()) n = std::min<uint64_t>(n, cuts_.front() - consumed_);
   size_t first = std::min(n, buf_.size() - head_);
   std::memcpy(out, buf_.data() + head_, first);
   std::memcpy(out + first, buf_.data(), n - first);
@@ -64,6 +71,22 @@ size_t ByteRing::read(uint8_t *out, size_t length, std::chrono::milliseconds wai
   consumed_ += n;
   canWrite_.notify_all();
   return n;
+}
+
+void ByteRing::markCut() {
+  std::lock_guard lk(m_);
+  if ((cuts_.empty() || cuts_.back() < written_) && cuts_.size() < 4096) cuts_.push_back(written_);
+  canRead_.notify_all();
+}
+
+bool ByteRing::atCut() const {
+  std::lock_guard lk(m_);
+  return !cuts_.empty() && cuts_.front() <= consumed_;
+}
+
+void ByteRing::passCut() {
+  std::lock_guard lk(m_);
+  if (!cuts_.empty() && cuts_.front() <= consumed_) cuts_.pop_front();
 }
 
 void ByteRing::finishWriting() {

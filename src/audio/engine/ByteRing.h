@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -28,7 +29,16 @@ class ByteRing {
   // Reads up to length bytes, waiting up to `wait` for the first. Returns the
   // count; 0 at the end (writer finished and ring empty), on close, or on time-out
   // (timedOut tells which).
-  size_t read(uint8_t *out, size_t length, std::chrono::milliseconds wait, bool *timedOut = nullptr);
+  // At a cut (see markCut) it returns 0 at once with *atCut set.
+  size_t read(uint8_t *out, size_t length, std::chrono::milliseconds wait, bool *timedOut = nullptr,
+              bool *atCut = nullptr);
+
+  // The writer marks the end of what it wrote so far as a cut (the stream
+  // starts afresh there): no read returns bytes from both sides of it, and
+  // reads at the cut return nothing until the reader passes it.
+  void markCut();
+  bool atCut() const;  // the reader has reached the next cut
+  void passCut();
 
   // The writer has no more data (body ended). Readers drain what is left.
   void finishWriting();
@@ -51,6 +61,7 @@ class ByteRing {
   size_t size_ = 0;
   uint64_t written_ = 0, consumed_ = 0;
   bool finished_ = false, closed_ = false;
+  std::deque<uint64_t> cuts_;  // written_ offsets of the cuts not yet passed
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -19,6 +20,11 @@ namespace engine {
 namespace {
 
 constexpr int kIoBufferSize = 4096;
+// Joining an Ogg stream inside a page: how far to look for its first page
+// (two of the largest pages), and how much audio of a link whose headers were
+// missed is passed over to reach the next link.
+constexpr size_t kOggFindLimit = 2 * 65307;
+constexpr size_t kOggJoinLimit = 4u << 20;
 std::once_flag g_quietLog;
 
 bool supportedCodec(AVCodecID id) {
@@ -95,7 +101,9 @@ int Decoder::readLink(uint8_t *buf, int size) {
   if (framing_ == Framing::Unknown) {
     fill(4);
     size_t have = in_.size() - inPos_;
-    framing_ = have >= 4 && std::memcmp(in_.data() + inPos_, "OggS", 4) == 0 ? Framing::Ogg : Framing::Plain;
+    framing_ = have >= 4 && std::memcmp(in_.data() + inPos_, "OggS", 4) == 0 ? Framing::Ogg
+               : joinOgg()                                                     ? Framing::Ogg
+                                                                               : Framing::Plain;
   }
   auto buffered = [&] { return in_.size() - inPos_; };
   auto rest = [&]() -> int {  // what is left when the source ended inside a page
@@ -157,6 +165,68 @@ int Decoder::readLink(uint8_t *buf, int size) {
     }
     pageLeft_ = h.size;
   }
+}
+
+bool Decoder::joinOgg() {
+  std::string ct;
+  for (char c : contentType_) ct += char(std::tolower(static_cast<unsigned char>(c)));
+  bool oggType = ct.find("ogg") != std::string::npos || ct.find("opus") != std::string::npos ||
+                 ct.find("vorbis") != std::string::npos;
+  // Without an Ogg content type, only the first bytes are looked at: an MP3
+  // or AAC stream is never held back looking for pages.
+  const size_t findLimit = oggType ? kOggFindLimit : size_t(kIoBufferSize);
+  const uint8_t pattern[4] = {'O', 'g', 'g', 'S'};
+  // A whole page with a good checksum at offset `at` from inPos_: its size, else 0.
+  auto pageAt = [&](size_t at) -> size_t {
+    if (!fill(at + ogg::kHeaderMin)) return 0;
+    ogg::PageHeader h;
+    int r = ogg::parseHeader(in_.data() + inPos_ + at, in_.size() - inPos_ - at, &h);
+    if (r == 0 && fill(at + ogg::kHeaderMin + in_[inPos_ + at + 26]))
+      r = ogg::parseHeader(in_.data() + inPos_ + at, in_.size() - inPos_ - at, &h);
+    if (r != 1 || !fill(at + h.size)) return 0;
+    return ogg::checksumOk(in_.data() + inPos_ + at, h.size) ? h.size : 0;
+  };
+  // The next capture pattern after `from`, looking no further than `limit`; npos when none.
+  auto nextPattern = [&](size_t from, size_t limit) -> size_t {
+    for (;;) {
+      fill(std::min(limit, from + size_t(kIoBufferSize)));
+      const uint8_t *b = in_.data() + inPos_;
+      size_t have = std::min(in_.size() - inPos_, limit);
+      if (from >= have) return std::string::npos;
+      const uint8_t *at = std::search(b + from, b + have, pattern, pattern + 4);
+      if (at != b + have) return size_t(at - b);
+      if (have >= limit || sourceEnd_ <= 0) return std::string::npos;
+      from = have > 3 ? have - 3 : 0;
+    }
+  };
+  size_t at = 0, size = 0;
+  while ((at = nextPattern(at, findLimit)) != std::string::npos && !(size = pageAt(at))) ++at;
+  if (at == std::string::npos) return false;
+  // It is Ogg: pass over what came before the page, then whole pages until a link starts.
+  auto skip = [&](size_t n) {
+    inPos_ += n;
+    handedOut_ += n;
+  };
+  skip(at);
+  uint64_t skipped = 0;
+  while (skipped < kOggJoinLimit) {
+    if (size) {
+      ogg::PageHeader h;
+      ogg::parseHeader(in_.data() + inPos_, in_.size() - inPos_, &h);
+      if (h.bos()) return true;
+      skip(size);
+      skipped += size;
+    } else {
+      skip(1);
+      ++skipped;
+    }
+    size_t next = nextPattern(0, kOggFindLimit);
+    if (next == std::string::npos) return true;  // the page reader takes it from here
+    skip(next);
+    skipped += next;
+    size = pageAt(0);
+  }
+  return true;
 }
 
 bool Decoder::openDemuxer(int *error) {

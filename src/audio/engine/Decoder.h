@@ -42,6 +42,10 @@ class Decoder {
 
   // Probes the stream. False with a BASS error code when it is not audio we can decode.
   bool open(ReadFn read, int *error);
+  // The stream's content type, when its transport named one. An Ogg type lets
+  // a stream joined inside a page be searched further for its first page.
+  // Set before open().
+  void setContentType(const std::string &type) { contentType_ = type; }
 
   // Decodes at least one packet's worth (or nothing, for a bad packet) and
   // appends interleaved stereo samples to pcm. *bytePos is the stream byte
@@ -63,6 +67,10 @@ class Decoder {
  private:
   static int readThunk(void *opaque, uint8_t *buf, int size);
   int readLink(uint8_t *buf, int size);  // the source's bytes up to the end of the current Ogg link
+  // A stream joined inside an Ogg page: finds the first whole page with a
+  // good checksum and passes over the bytes before it, and the pages up to
+  // the start of the next link. False when the stream shows no Ogg page.
+  bool joinOgg();
   bool fill(size_t n);                   // at least n bytes buffered from the source
   int give(uint8_t *buf, size_t n);      // hands out n buffered bytes
   bool openDemuxer(int *error);
@@ -102,6 +110,7 @@ class Decoder {
   std::string title_;
   bool titleChanged_ = false;
   std::string wmaTags_;
+  std::string contentType_;
 };
 
 }  // namespace engine

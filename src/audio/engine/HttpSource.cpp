@@ -101,6 +101,26 @@ std::string curlFailureText(CURLcode rc, long httpCode) {
 
 }  // namespace
 
+void applyTransferOptions(void *curl, const HttpOptions &o) {
+  CURL *c = static_cast<CURL *>(curl);
+  curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
+  curl_easy_setopt(c, CURLOPT_USERAGENT, o.userAgent.c_str());
+  // Empty proxy text = direct, and environment proxies are not used either.
+  curl_easy_setopt(c, CURLOPT_PROXY, o.proxy.c_str());
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(o.timeoutMs));
+  curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+}
+
+int transferError(int curlCode) { return mapCurlError(CURLcode(curlCode)); }
+
 HttpSource::HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd)
     : ring_(std::move(ring)), opt_(std::move(options)), onMeta_(std::move(onMeta)), onEnd_(std::move(onEnd)) {}
 
@@ -217,7 +237,7 @@ size_t HttpSource::onHeader(const char *p, size_t n) {
   return n;
 }
 
-bool HttpSource::beginBody() {
+bool HttpSource::beginBody(const uint8_t *p, size_t n) {
   CURL *c = static_cast<CURL *>(curl_);
   char *eff = nullptr;
   curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff);
@@ -229,7 +249,10 @@ bool HttpSource::beginBody() {
     ct = lowerCopy(contentType_);
     metaint = metaint_;
   }
-  if (opt_.detectPlaylists && isPlaylistResponse(effectiveUrl_, ct)) {
+  // A playlist by its type or its address, or by its first bytes whatever its type says.
+  std::string_view first(reinterpret_cast<const char *>(p), std::min<size_t>(n, 16));
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
+  if (opt_.detectPlaylists && (isPlaylistResponse(effectiveUrl_, ct) || first.substr(0, 7) == "#EXTM3U")) {
     isPlaylist_ = true;
     return true;
   }
@@ -256,7 +279,7 @@ size_t HttpSource::onBody(const uint8_t *p, size_t n) {
   if (stop_) return 0;
   if (!bodyStarted_) {
     bodyStarted_ = true;
-    if (!beginBody()) return 0;
+    if (!beginBody(p, n)) return 0;
   }
   if (isPlaylist_) {
     std::lock_guard lk(m_);
@@ -290,22 +313,9 @@ void HttpSource::run() {
   curl_slist *headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
   curl_slist *aliases = curl_slist_append(nullptr, "ICY 200 OK");
   char errbuf[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(c, CURLOPT_URL, opt_.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(opt_.maxRedirects));
+  applyTransferOptions(c, opt_);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_HTTP200ALIASES, aliases);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, opt_.userAgent.c_str());
-  // Empty proxy text = direct, and environment proxies are not used either.
-  curl_easy_setopt(c, CURLOPT_PROXY, opt_.proxy.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(opt_.timeoutMs));
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &HttpSource::onHeaderThunk);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &HttpSource::onBodyThunk);

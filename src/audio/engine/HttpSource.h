@@ -4,7 +4,7 @@
 // redirects, time-out), asks for ICY metadata, splits the body into audio
 // bytes (written into the network buffer) and metadata texts (reported with
 // their audio offset). A body that turns out to be a playlist is collected
-// instead, for the caller to follow.
+// instead, for the caller to follow. The ICY/HTTP implementation of Source.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "audio/engine/ByteRing.h"
+#include "audio/engine/Source.h"
 
 namespace engine {
 
@@ -29,38 +30,37 @@ struct HttpOptions {
   int bufferMs = 5000;          // network buffer length at the announced bit rate (icy-br)
 };
 
-class HttpSource {
+// Puts the transfer settings every download of a stream shares on a libcurl
+// handle: user agent, proxy or direct, http/https only (also on redirects),
+// bounded redirects, certificate checks, connect time-out, keep-alive.
+void applyTransferOptions(void *curl, const HttpOptions &options);
+// A libcurl result as a BASS error code.
+int transferError(int curlCode);
+
+class HttpSource : public Source {
  public:
-  enum class State { Connecting, Streaming, Playlist, Failed, Ended };
-  using MetaFn = std::function<void(std::string text, uint64_t audioOffset)>;
-  using EndFn = std::function<void()>;
-  using AudioFn = std::function<void(const uint8_t *data, size_t length)>;
 
   // onMeta runs on the download thread for each metadata text; onEnd runs
   // there once when a body that was streaming ends (server closed, network
   // gone, stalled). Neither runs after stop() returned.
   HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd);
-  ~HttpSource();  // stop()
+  ~HttpSource() override;  // stop()
 
-  // Sees every audio byte on the download thread, just before it enters the
-  // network buffer. Set before start().
-  void setAudioObserver(AudioFn observer) { onAudio_ = std::move(observer); }
-
-  void start();
+  void start() override;
   // Waits until the body streams, a playlist body is complete, or the
   // transfer failed; bounded by the time-out (then it fails with
   // BASS_ERROR_TIMEOUT). Returns the state reached.
-  State waitReady();
-  void stop();
+  State waitReady() override;
+  void stop() override;
 
-  int errorCode() const;            // BASS error code once Failed
+  int errorCode() const override;            // BASS error code once Failed
   // Why it failed, in plain words ("connection refused", "HTTP 404 Not
   // Found", ...); empty until Failed.
-  std::string errorText() const;
-  std::string playlistBody() const;  // once Playlist
-  std::string effectiveUrl() const;
-  int bitrateKbps() const;  // from icy-br / ice-audio-info, 0 when unknown
-  std::string contentType() const;
+  std::string errorText() const override;
+  std::string playlistBody() const override;  // once Playlist
+  std::string effectiveUrl() const override;
+  int bitrateKbps() const override;  // from icy-br / ice-audio-info, 0 when unknown
+  std::string contentType() const override;
 
  private:
   static size_t onHeaderThunk(char *p, size_t size, size_t n, void *self);
@@ -71,13 +71,12 @@ class HttpSource {
   int onProgress();
   void run();
   void setState(State s, int error = 0);
-  bool beginBody();  // first body bytes: decide audio, playlist or refusal
+  bool beginBody(const uint8_t *p, size_t n);  // first body bytes: decide audio, playlist or refusal
 
   std::shared_ptr<ByteRing> ring_;
   HttpOptions opt_;
   MetaFn onMeta_;
   EndFn onEnd_;
-  AudioFn onAudio_;
   void *curl_ = nullptr;
   std::thread thread_;
   std::atomic<bool> stop_{false};

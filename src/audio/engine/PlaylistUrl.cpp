@@ -26,7 +26,15 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 bool isHttpUrl(std::string_view s) {
   if (!(startsWithNoCase(s, "http://") || startsWithNoCase(s, "https://"))) return false;
   size_t host = s.find("//") + 2;
-  if (host >= s.size()) return false;
+  if (host >= s.size() || s[host] == '/' || s[host] == '?' || s[host] == '#') return false;  // no host
+  for (unsigned char c : s)
+    if (c <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
+bool isMmsEntry(std::string_view s) {
+  if (!(startsWithNoCase(s, "mms://") || startsWithNoCase(s, "mmsh://") || startsWithNoCase(s, "mmst://"))) return false;
+  if (s.size() <= s.find("//") + 2) return false;
   for (unsigned char c : s)
     if (c <= ' ' || c == 0x7f) return false;
   return true;
@@ -68,6 +76,8 @@ std::vector<std::string_view> lines(std::string_view body) {
 
 }  // namespace
 
+std::string resolveUrl(std::string_view ref, std::string_view baseUrl) { return resolve(trim(ref), baseUrl); }
+
 std::string firstStreamUrl(std::string_view body, std::string_view baseUrl) {
   if (body.size() > kMaxPlaylistBytes) body = body.substr(0, kMaxPlaylistBytes);
   if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
@@ -94,7 +104,8 @@ std::string firstStreamUrl(std::string_view body, std::string_view baseUrl) {
         n = n * 10 + (c - '0');
       }
       if (!digits) continue;
-      std::string url = resolve(trim(t.substr(eq + 1)), baseUrl);
+      std::string_view entry = trim(t.substr(eq + 1));
+      std::string url = isMmsEntry(entry) ? std::string(entry) : resolve(entry, baseUrl);
       if (url.empty()) continue;
       if (bestN < 0 || n < bestN) { bestN = n; best = std::move(url); }
     }
@@ -103,6 +114,7 @@ std::string firstStreamUrl(std::string_view body, std::string_view baseUrl) {
   for (auto l : all) {
     auto t = trim(l);
     if (t.empty() || t.front() == '#') continue;
+    if (isMmsEntry(t)) return std::string(t);
     std::string url = resolve(t, baseUrl);
     if (!url.empty()) return url;
   }

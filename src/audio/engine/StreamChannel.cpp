@@ -9,7 +9,10 @@
 #include "audio/engine/ByteRing.h"
 #include "audio/engine/Decoder.h"
 #include "audio/engine/EncoderProcess.h"
+#include "audio/engine/HlsPlaylist.h"
+#include "audio/engine/HlsSource.h"
 #include "audio/engine/HttpSource.h"
+#include "audio/engine/MmsSource.h"
 #include "audio/engine/OggPages.h"
 #include "audio/engine/PlaylistUrl.h"
 
@@ -28,6 +31,13 @@ int64_t nowMs() {
       .count();
 }
 
+// "StreamTitle='T';" as a WMA mid-stream tag, "caption=T".
+std::string wmaCaption(const std::string &meta) {
+  std::string t = meta;
+  if (t.rfind("StreamTitle='", 0) == 0 && t.size() >= 15) t = t.substr(13, t.size() - 15);
+  return "caption=" + t;
+}
+
 size_t bytesFor(int kbps, int ms) { return std::max<size_t>(8192, size_t(kbps) * 125 * size_t(std::max(ms, 100)) / 1000); }
 
 }  // namespace
@@ -40,6 +50,7 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   timeoutMs_ = std::max(o.timeoutMs, 100);
   std::string url = o.url;
   bufferMs_ = o.bufferMs;
+  std::string hlsBody;  // set when the answer was an HLS playlist: the next source plays it
   for (int hop = 0;; ++hop) {
     // Until the stream names or shows its bit rate, the buffer is sized for 128 kbit/s.
     ring_ = std::make_shared<ByteRing>(bytesFor(128, o.bufferMs));
@@ -55,23 +66,44 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
     h.proxy = o.proxy;
     h.timeoutMs = timeoutMs_;
     h.bufferMs = o.bufferMs;
-    h.detectPlaylists = o.followPlaylists && hop < kMaxPlaylistHops;
-    http_ = std::make_unique<HttpSource>(
-        ring_, h, [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); },
-        [this] { onDownloadEnd(); });
+    // Playlists are always recognised (an HLS station is one); radio playlists are followed only when asked.
+    h.detectPlaylists = hop < kMaxPlaylistHops;
+    auto onMetaFn = [this](std::string text, uint64_t offset) { onMeta(std::move(text), offset); };
+    auto onEndFn = [this] { onDownloadEnd(); };
+    if (!hlsBody.empty())
+      source_ = std::make_unique<HlsSource>(ring_, h, std::move(hlsBody), onMetaFn, onEndFn);
+    else if (isMmsUrl(url))
+      source_ = std::make_unique<MmsSource>(ring_, h, onEndFn);
+    else
+      source_ = std::make_unique<HttpSource>(ring_, h, onMetaFn, onEndFn);
+    hlsBody.clear();
     // Ogg streams show their real bit rate in their pages, before anything is decoded.
-    http_->setAudioObserver([this](const uint8_t *d, size_t n) { meter_->feed(d, n); });
-    http_->start();
-    auto state = http_->waitReady();
-    if (state == HttpSource::State::Failed) {
-      *error = http_->errorCode() ? http_->errorCode() : BASS_ERROR_FILEOPEN;
-      errorText_ = http_->errorText();
-      http_->stop();
+    source_->setAudioObserver([this](const uint8_t *d, size_t n) { meter_->feed(d, n); });
+    source_->start();
+    auto state = source_->waitReady();
+    if (state == Source::State::Failed) {
+      *error = source_->errorCode() ? source_->errorCode() : BASS_ERROR_FILEOPEN;
+      errorText_ = source_->errorText();
+      source_->stop();
       return false;
     }
-    if (state != HttpSource::State::Playlist) break;
-    std::string next = firstStreamUrl(http_->playlistBody(), http_->effectiveUrl());
-    http_->stop();
+    if (state != Source::State::Playlist && hop < kMaxPlaylistHops && url.rfind("http://", 0) == 0 &&
+        source_->contentType().rfind("application/x-mms-framed", 0) == 0) {
+      // A Windows Media server answering in MMS-over-HTTP framing: its own protocol reads it.
+      std::string base = source_->effectiveUrl();
+      source_->stop();
+      url = "mmsh" + base.substr(base.find("://"));
+      continue;
+    }
+    if (state != Source::State::Playlist) break;
+    std::string body = source_->playlistBody(), base = source_->effectiveUrl();
+    source_->stop();
+    if (hls::looksLikeHls(body)) {
+      hlsBody = std::move(body);
+      url = base;
+      continue;
+    }
+    std::string next = o.followPlaylists ? firstStreamUrl(body, base) : std::string();
     if (next.empty()) {
       *error = BASS_ERROR_FILEFORM;
       errorText_ = "no stream in the playlist";
@@ -81,23 +113,28 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
   }
 
   decoder_ = std::make_unique<Decoder>();
+  decoder_->setContentType(source_->contentType());
   int probeError = 0;
   if (!decoder_->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &probeError)) {
     *error = probeTimedOut_ ? BASS_ERROR_TIMEOUT : probeError;
     errorText_ = probeTimedOut_ ? "timed out" : probeError == BASS_ERROR_FILEFORM ? "unsupported stream kind" : "";
-    http_->stop();
+    source_->stop();
     return false;
   }
   probing_ = false;
-  if (http_->bitrateKbps() > 0)
-    sizeBuffer(http_->bitrateKbps(), false);
+  if (source_->bitrateKbps() > 0)
+    sizeBuffer(source_->bitrateKbps(), false);
   else if (decoder_->estimatedKbps() > 0)
     sizeBuffer(decoder_->estimatedKbps(), false);
   std::string title;
   {
     std::lock_guard lk(m_);
     wmaTags_ = decoder_->wmaTags();
-    if (decoder_->takeInbandTitle(&title) && meta_.empty()) meta_ = title;
+    if (decoder_->takeInbandTitle(&title) && meta_.empty()) {
+      meta_ = title;
+      // A WMA stream's title is read as its mid-stream tag: the header's title is the first.
+      if (decoder_->formatName() == "asf") wmaMeta_ = wmaCaption(title);
+    }
   }
   decodeThread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "kes-decode");
@@ -107,10 +144,13 @@ bool StreamChannel::open(const OpenOptions &o, int *error) {
 }
 
 int StreamChannel::readForDecoder(uint8_t *buf, int size) {
+  // At a cut in the buffer, this decoder's stream ends (restartAtCut goes on).
+  bool atCut = false;
   if (probing_) {
     // Probing at creation: every wait for data is bounded by the time-out.
     bool timedOut = false;
-    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(timeoutMs_), &timedOut);
+    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(timeoutMs_), &timedOut, &atCut);
+    if (atCut) return 0;
     if (n == 0 && timedOut) {
       probeTimedOut_ = true;
       return -1;
@@ -121,8 +161,9 @@ int StreamChannel::readForDecoder(uint8_t *buf, int size) {
   for (;;) {
     if (stopping_) return -1;
     bool timedOut = false;
-    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(250), &timedOut);
+    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(250), &timedOut, &atCut);
     if (n > 0) return int(n);
+    if (atCut) return 0;
     if (!timedOut) return ring_->finished() && !stopping_ ? 0 : -1;
   }
 }
@@ -152,7 +193,7 @@ void StreamChannel::shutdown() {
   }
   pcmCv_.notify_all();
   if (ring_) ring_->close();
-  if (http_) http_->stop();
+  if (source_) source_->stop();
   auto joinOrDetach = [](std::thread &t) {
     if (!t.joinable()) return;
     if (t.get_id() == std::this_thread::get_id())
@@ -196,7 +237,7 @@ void StreamChannel::decodeLoop() {
     if (stopping_) return;
 
     // Titles whose audio starts at or before this packet become current.
-    uint64_t reached = pos >= 0 ? uint64_t(pos) : ring_->consumed();
+    uint64_t reached = pos >= 0 ? decoderBase_ + uint64_t(pos) : ring_->consumed();
     std::vector<std::string> due;
     {
       std::lock_guard lk(m_);
@@ -223,8 +264,30 @@ void StreamChannel::decodeLoop() {
       size_t queued = (pcm_.size() - pcmRead_) / 2;
       if (queued > kMaxQueuedFrames) pcmRead_ += (queued - kMaxQueuedFrames) * 2;
     }
-    if (!more) return;  // the stream ended: the output plays out what is queued
+    if (!more && !restartAtCut()) return;  // the stream ended: the output plays out what is queued
   }
+}
+
+bool StreamChannel::restartAtCut() {
+  // The old decoder was drained to its last frame; a new one probes what
+  // follows the cut. A part that cannot be decoded up to the next cut is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (stopping_ || !ring_->atCut()) return false;
+    ring_->passCut();
+    uint64_t cut = ring_->consumed();
+    auto next = std::make_unique<Decoder>();
+    next->setContentType(source_->contentType());
+    int error = 0;
+    if (!next->open([this](uint8_t *b, int n) { return readForDecoder(b, n); }, &error)) continue;
+    {
+      std::lock_guard lk(m_);
+      wmaTags_ = next->wmaTags();  // a new ASF header brings its own tags
+    }
+    decoder_ = std::move(next);
+    decoderBase_ = cut;
+    return !stopping_;
+  }
+  return false;
 }
 
 void StreamChannel::render(float *out, size_t frames) {
@@ -333,11 +396,7 @@ void StreamChannel::applyMeta(const std::string &text, bool wma) {
     std::lock_guard lk(m_);
     if (text == meta_) return;
     meta_ = text;
-    if (wma) {
-      std::string t = text;
-      if (t.rfind("StreamTitle='", 0) == 0 && t.size() >= 15) t = t.substr(13, t.size() - 15);
-      wmaMeta_ = "caption=" + t;
-    }
+    if (wma) wmaMeta_ = wmaCaption(text);
   }
   fire(BASS_SYNC_META);
   if (wma) fire(BASS_SYNC_WMA_META);

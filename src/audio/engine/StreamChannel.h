@@ -1,8 +1,9 @@
 #pragma once
-// One URL stream: its download (HttpSource into the network buffer), its
-// decoder thread (FFmpeg, only while playing, about half a second ahead of
-// the output), its PCM queue read by the output, its tags, syncs and
-// attached encoders.
+// One URL stream: its download (a Source into the network buffer: ICY/HTTP,
+// HLS or MMS, chosen by the address and the server's answer), its decoder
+// thread (FFmpeg, only while playing, about half a second ahead of the
+// output; a new decoder after each cut the source marks), its PCM queue read
+// by the output, its tags, syncs and attached encoders.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace engine {
 class ByteRing;
 class Decoder;
 class EncoderProcess;
-class HttpSource;
+class Source;
 namespace ogg {
 class RateMeter;
 }
@@ -77,6 +78,9 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
     std::string text;
   };
   void decodeLoop();
+  // At a cut the source reported (the audio starts afresh): a new decoder for
+  // what follows. False when there is none or the rest cannot be decoded.
+  bool restartAtCut();
   void onMeta(std::string text, uint64_t offset);
   void onDownloadEnd();
   void applyMeta(const std::string &text, bool wma);  // under no lock; fires syncs
@@ -88,8 +92,9 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   void sizeBuffer(int kbps, bool measured);
 
   std::shared_ptr<ByteRing> ring_;
-  std::unique_ptr<HttpSource> http_;
+  std::unique_ptr<Source> source_;
   std::unique_ptr<Decoder> decoder_;
+  uint64_t decoderBase_ = 0;  // stream offset of the current decoder's first byte (decode thread)
   std::unique_ptr<ogg::RateMeter> meter_;  // download thread only
   std::mutex rateM_;
   int bufferMs_ = 5000;
