@@ -9,9 +9,9 @@
 
 namespace {
 
-bool below(const QString &path, const QString &appDir) {
+bool below(const QString &path, const QString &folder) {
   const QString clean = QDir::cleanPath(path);
-  const QString root = QDir::cleanPath(appDir) + QLatin1Char('/');
+  const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
   return QFileInfo(clean).isAbsolute() && clean.startsWith(root) && !clean.contains(QLatin1String("/../"));
 }
 
@@ -25,7 +25,7 @@ QStringList recordingJournalLines(const RecordingJournalEntry &e) {
   return lines;
 }
 
-RecordingJournalEntry parseRecordingJournal(const QStringList &lines, const QString &appDir) {
+RecordingJournalEntry parseRecordingJournal(const QStringList &lines, const QString &recordDir) {
   RecordingJournalEntry e;
   for (const QString &l : lines) {
     const qsizetype semi = l.indexOf(QLatin1Char(';'));
@@ -33,7 +33,7 @@ RecordingJournalEntry parseRecordingJournal(const QStringList &lines, const QStr
     const QString key = l.left(semi), value = l.mid(semi + 1);
     if (key == QLatin1String("title")) e.title = value;
     else if (key == QLatin1String("wanted")) e.wanted = value == QLatin1String("1");
-    else if (key == QLatin1String("file") && below(value, appDir)) e.files << QDir::cleanPath(value);
+    else if (key == QLatin1String("file") && below(value, recordDir)) e.files << QDir::cleanPath(value);
   }
   return e;
 }
@@ -48,18 +48,19 @@ void clearRecordingJournal(const QString &appDir) {
   if (QFile::exists(path)) QFile::remove(path);
 }
 
-RecordingRecovery recoverInterruptedRecording(const QString &appDir) {
+RecordingRecovery recoverInterruptedRecording(const QString &appDir, const QString &recordDirOrEmpty) {
+  const QString recordDir = recordDirOrEmpty.isEmpty() ? appDir : recordDirOrEmpty;
   RecordingRecovery r;
   const QString path = appDir + recordingJournalRelativePath();
   if (const auto lines = textfile::readLines(path)) {
-    const RecordingJournalEntry e = parseRecordingJournal(*lines, appDir);
+    const RecordingJournalEntry e = parseRecordingJournal(*lines, recordDir);
     for (const QString &f : e.files)
       if (QFileInfo(f).isFile() && QFile::remove(f)) r.removed << f;
     const bool hasTitle = !e.title.trimmed().isEmpty() && e.title != QLatin1String("-");
     if (e.wanted && hasTitle) r.requeue = e.title;
   }
   for (const char *folder : {"record track", "record stream"}) {
-    QDirIterator it(appDir + QLatin1String(folder), {QStringLiteral(".kestrova-tags-*")},
+    QDirIterator it(recordDir + QLatin1String(folder), {QStringLiteral(".kestrova-tags-*")},
                     QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString f = it.next();

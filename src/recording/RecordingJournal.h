@@ -27,10 +27,10 @@ QString recordingJournalRelativePath();
 
 // The journal's lines and their reading: "title;<title>", "wanted;0|1",
 // then one "file;<path>" line per file. Unknown lines are ignored; paths not
-// below appDir are dropped (a journal never removes anything outside the
-// program's folder).
+// below recordDir (the folder holding "record track/" and "record stream/")
+// are dropped, so a journal never removes anything outside the recordings.
 QStringList recordingJournalLines(const RecordingJournalEntry &e);
-RecordingJournalEntry parseRecordingJournal(const QStringList &lines, const QString &appDir);
+RecordingJournalEntry parseRecordingJournal(const QStringList &lines, const QString &recordDir);
 
 // Writes or removes the journal; false when it could not be written.
 bool writeRecordingJournal(const QString &appDir, const RecordingJournalEntry &e);
@@ -42,7 +42,9 @@ struct RecordingRecovery {
   int hiddenCopies = 0; // leftovers of interrupted tagging that were removed
 };
 
-// At start: reads the journal, removes the files it names that exist,
-// removes hidden tagging copies (".kestrova-tags-*") below the record
-// folders, then removes the journal. Kept recordings are not touched.
-RecordingRecovery recoverInterruptedRecording(const QString &appDir);
+// At start: reads the journal (in appDir's data folder), removes the files it
+// names that exist below recordDir, removes hidden tagging copies
+// (".kestrova-tags-*") below recordDir's record folders, then removes the
+// journal. Kept recordings are not touched. recordDir is appDir unless the
+// recordings live elsewhere (an installed program's music folder).
+RecordingRecovery recoverInterruptedRecording(const QString &appDir, const QString &recordDir = QString());

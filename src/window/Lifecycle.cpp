@@ -29,6 +29,7 @@ void systemErrorBox(const QString &text) {
 void TZUNO_VORTAK::FormCreate() {
   // 1. The application folder.
   AppDir = applicationFolder();
+  RecordDir = recordingsFolder();
 
   // Every save from here on reports to the window, so a failed one is told.
   // List files are also written by a background writer: its reports reach
@@ -126,7 +127,8 @@ void TZUNO_VORTAK::FormCreate() {
   BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 5000);
   BASS_SetConfig(BASS_CONFIG_ENCODE_CAST_TIMEOUT, 5000);
   BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, ProxyBuffer);
-  audioApi().SetEncoderFolder(AppDir.toStdString());
+  // Encoders write their relative output names below the recordings folder.
+  audioApi().SetEncoderFolder(RecordDir.toStdString());
   startedOk_ = true;
 
   // 13. The full window's geometry, restored when leaving the compact bar.
@@ -175,7 +177,7 @@ void TZUNO_VORTAK::FormDestroy() {
   waitlist.save(AppDir + "data/waiting.ini");
   recorderJobs().waitIdle();
   if (recordingTagger_) recordingTagger_->waitIdle();
-  RemoveEmptyFolders(AppDir + "record track");
+  RemoveEmptyFolders(RecordDir + "record track");
 }
 
 void TZUNO_VORTAK::ShowAudioError(const QString &message) {

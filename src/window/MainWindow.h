@@ -106,6 +106,9 @@ class TZUNO_VORTAK : public QWidget {
 
   // ---- Unit-level state ------------------------------------------------
   QString AppDir;
+  // The folder holding "record track/" and "record stream/": AppDir, or the
+  // user's music folder for an installed program (recordingsFolder()).
+  QString RecordDir;
   qint32 PlayCount = 0, RecTrackCount = 0, RecStreamCount = 0;
   qint32 PlayingList = 0, PlayingRow = 0;
   QString TextMode;

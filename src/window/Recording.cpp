@@ -211,7 +211,7 @@ void TZUNO_VORTAK::tagStoppedStreamRecording() {
   QStringList files;
   std::vector<RecordingTagSet> tags;
   for (RecordFormat f : streamTagFormats) {
-    const QString file = AppDir + streamRelativePath(StreamRecordName, f);
+    const QString file = RecordDir + streamRelativePath(StreamRecordName, f);
     const QFileInfo info(file);
     files << file;
     tags.push_back(streamRecordingTags(info.completeBaseName(), streamTagStation, streamTagUrl, streamTagDate,
@@ -273,7 +273,7 @@ void TZUNO_VORTAK::AdvTrackBar3Change() { Label65->setText(oggBitrateCaption(Adv
 void TZUNO_VORTAK::CheckBox2Click() {}
 
 QString TZUNO_VORTAK::trackFilePath(const QString &title, int format) const {
-  return AppDir + trackRelativePath(VrLabel1->text(), title, kFormats[qBound(0, format, 2)]);
+  return RecordDir + trackRelativePath(VrLabel1->text(), title, kFormats[qBound(0, format, 2)]);
 }
 
 void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued, bool exactCase) {
@@ -346,17 +346,17 @@ void TZUNO_VORTAK::Timer3Timer() {
   // 9.-11. The station's folder, then the encoders of the checked formats on
   // the silent stream.
   const QString station = VrLabel1->text();
-  QDir().mkpath(AppDir + QStringLiteral("record track/") + safeNamePart(station));
+  QDir().mkpath(RecordDir + QStringLiteral("record track/") + safeNamePart(station));
   const RecordOptions options = recordOptions(this);
   QStringList files;
-  for (RecordFormat f : checkedFormats(this)) files << AppDir + trackRelativePath(station, TrackTitle, f);
+  for (RecordFormat f : checkedFormats(this)) files << RecordDir + trackRelativePath(station, TrackTitle, f);
   // The journal names the files before any of them exists.
   trackRecordings.started(TrackTitle, files);
   if (TrackState == QLatin1String("wait")) trackRecordings.mark(true);
   updateRecordingJournal();
   for (RecordFormat f : checkedFormats(this))
     startEncoder(this, rec, f, trackCommandLine(f, station, TrackTitle, options),
-                 AppDir + trackRelativePath(station, TrackTitle, f), true, trackRun);
+                 RecordDir + trackRelativePath(station, TrackTitle, f), true, trackRun);
 
   // 12. TrackFilePath names the last checked format's file.
   if (!files.isEmpty()) TrackFilePath = files.last();
@@ -511,11 +511,11 @@ void TZUNO_VORTAK::writeCueSheetNow() {
   // sheets can have changed since the last rewrite.
   std::vector<CueSheetFile> sheets = cueSheetFiles(cueRecordName, LMDListBox9.items());
   if (sheets.size() > 2) sheets.erase(sheets.begin(), sheets.end() - 2);
-  const QString appDir = AppDir;
+  const QString recordDir = RecordDir;
   QPointer<TZUNO_VORTAK> self(this);
-  recorderJobs().post([self, appDir, sheets] {
+  recorderJobs().post([self, recordDir, sheets] {
     for (const CueSheetFile &sheet : sheets) {
-      const QString path = appDir + sheet.relativePath;
+      const QString path = recordDir + sheet.relativePath;
       if (writeCueFile(path, sheet.lines)) continue;
       const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
       postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
@@ -548,7 +548,7 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
 
   // 4.4.-4.6. Folder, name, command lines.
   const QString station = VrLabel1->text();
-  QDir().mkpath(AppDir + QStringLiteral("record stream/") + safeNamePart(station));
+  QDir().mkpath(RecordDir + QStringLiteral("record stream/") + safeNamePart(station));
   // A recording started within the same second as the last one still gets
   // a name of its own, so it never overwrites that one's files.
   QDateTime startTime = QDateTime::currentDateTime();
@@ -574,7 +574,7 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   streamEncodersPending = static_cast<int>(formats.size());
   for (RecordFormat f : formats)
     startEncoder(this, PlayStream, f, streamCommandLine(f, StreamRecordName, options),
-                 AppDir + streamRelativePath(StreamRecordName, f), false, streamRun);
+                 RecordDir + streamRelativePath(StreamRecordName, f), false, streamRun);
 }
 
 void TZUNO_VORTAK::Timer8Timer() {
@@ -643,9 +643,9 @@ void TZUNO_VORTAK::streamEncoderFailed(quint64 run, const QString &message) {
     const QString name = StreamRecordName;
     if (Timer2->isEnabled()) stopStreamRecording();
     if (cueWriteTimer) cueWriteTimer->stop();
-    const QString cue = AppDir + cueRelativePath(name);
+    const QString cue = RecordDir + cueRelativePath(name);
     QStringList audio;
-    for (RecordFormat f : kFormats) audio << AppDir + streamRelativePath(name, f);
+    for (RecordFormat f : kFormats) audio << RecordDir + streamRelativePath(name, f);
     recorderJobs().post([cue, audio] {
       QFile::remove(cue);
       for (const QString &f : audio)
@@ -756,7 +756,7 @@ void TZUNO_VORTAK::updateRecordingJournal() {
 }
 
 void TZUNO_VORTAK::recoverInterruptedRecording() {
-  const RecordingRecovery r = ::recoverInterruptedRecording(AppDir);
+  const RecordingRecovery r = ::recoverInterruptedRecording(AppDir, RecordDir);
   for (const QString &f : r.removed)
     std::fprintf(stderr, "kestrova: removed the partial recording %s\n", QFile::encodeName(f).constData());
   if (r.requeue.isEmpty()) return;

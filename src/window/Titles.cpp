@@ -106,7 +106,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
 
 bool TZUNO_VORTAK::trackRecordingExists(const QString &title) const {
   for (RecordFormat f : {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg})
-    if (QFile::exists(AppDir + trackRelativePath(VrLabel1->text(), title, f))) return true;
+    if (QFile::exists(RecordDir + trackRelativePath(VrLabel1->text(), title, f))) return true;
   return false;
 }
 

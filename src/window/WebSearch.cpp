@@ -58,12 +58,12 @@ void TZUNO_VORTAK::AdvGlassButton18Click() {
 void TZUNO_VORTAK::AdvSmoothButton21Click() {
   QStringList existing;
   for (const char *folder : {"record stream/", "record track/"})
-    if (QFileInfo(AppDir + QLatin1String(folder)).isDir()) existing << AppDir + QLatin1String(folder);
+    if (QFileInfo(RecordDir + QLatin1String(folder)).isDir()) existing << RecordDir + QLatin1String(folder);
   if (existing.isEmpty()) {
     AdvSmoothMessageDialog1.show(QStringLiteral("Nothing has been recorded yet: the recordings will be in\r\n") +
-                                 QDir::toNativeSeparators(AppDir + QStringLiteral("record stream")) +
+                                 QDir::toNativeSeparators(RecordDir + QStringLiteral("record stream")) +
                                  QStringLiteral("\r\n") +
-                                 QDir::toNativeSeparators(AppDir + QStringLiteral("record track")));
+                                 QDir::toNativeSeparators(RecordDir + QStringLiteral("record track")));
     return;
   }
   for (const QString &folder : existing)
