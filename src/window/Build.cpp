@@ -9,6 +9,7 @@
 #include "titles/SearchUrl.h"
 #include "ui/AccessibleLabel.h"
 #include "window/MainWindow.h"
+#include "window/ScheduleRunner.h"
 #include "ui/widgets/Theme.h"
 
 namespace {
@@ -511,6 +512,7 @@ void TZUNO_VORTAK::buildSettingsPages() {
     AdvSmoothButton23 = smooth(p, "AdvSmoothButton23", QStringLiteral("OPEN SITE"), QRect(10, 200, 190, 32));
     AdvSmoothButton29 = smooth(p, "AdvSmoothButton29", QStringLiteral("OPEN TUTORIAL"), QRect(206, 200, 190, 32));
   }
+  panel6->addTab(scheduleRunner().page(), QStringLiteral("SCHEDULE"));
   panel6->addTab(AdvSmoothTabPage1, QStringLiteral("ABOUT"));
   panel6->setCurrentIndex(0);
 }

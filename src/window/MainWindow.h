@@ -72,6 +72,7 @@
 
 class QMouseEvent;
 class QUrl;
+class ScheduleRunner;
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -321,6 +322,7 @@ class TZUNO_VORTAK : public QWidget {
   TrackRecordings trackRecordings;
   // Encoder starts and stops and CUE writes run here, off the UI thread.
   RecorderJobs &recorderJobs();
+  ScheduleRunner &scheduleRunner();  // scheduled recordings (window/Schedule.cpp)
   // Writes the tags into kept recordings, on a thread of its own.
   RecordingTagger &recordingTagger();
   // The tags the track recording started last gets when it is kept.
@@ -513,5 +515,6 @@ class TZUNO_VORTAK : public QWidget {
   // may hand a file to the tagger.
   std::unique_ptr<RecordingTagger> recordingTagger_;
   std::unique_ptr<RecorderJobs> recorderJobs_;
+  std::unique_ptr<ScheduleRunner> scheduleRunner_;
 };
 
