@@ -222,6 +222,7 @@ QWidget *ScheduleRunner::page() {
   statusLabel_ = new QLabel(status_, page_);
   statusLabel_->setObjectName(QStringLiteral("ScheduleStatus"));
   statusLabel_->setWordWrap(true);
+  statusLabel_->setTextFormat(Qt::PlainText);  // station names are shown as they are
   layout->addWidget(statusLabel_);
   QObject::connect(add, &QPushButton::clicked, page_, [this] { editDialog(-1); });
   QObject::connect(edit, &QPushButton::clicked, page_, [this] {

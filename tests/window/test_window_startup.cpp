@@ -75,7 +75,7 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   EXPECT_TRUE(w.LMDListBox3->isHidden());
   EXPECT_TRUE(w.LMDListBox6->isHidden());
   EXPECT_TRUE(w.panel6->isHidden());
-  EXPECT_EQ(w.panel6->count(), 5);
+  EXPECT_EQ(w.panel6->count(), 6);  // with SCHEDULE
   EXPECT_EQ(w.panel6->tabText(0), "LIST SETTING");
   EXPECT_TRUE(w.ElRadioButton7->isChecked());
   EXPECT_EQ(w.CurvyEdit5->text(), "30");
