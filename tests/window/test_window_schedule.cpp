@@ -78,6 +78,7 @@ TEST(ScheduledRecording, StartsSurvivesALostConnectionAndEndsOnTimeThenThePrevio
   h.at("2026-12-14T20:10:00");
   EXPECT_EQ(h.playing(), "http://one.example/live");
   EXPECT_EQ(h.runner().runningEntry(), 0);
+  EXPECT_TRUE(w.Timer2->isEnabled()) << "the recording resumed after the reconnect";
 
   h.at("2026-12-14T20:29:59");
   EXPECT_EQ(h.runner().runningEntry(), 0);
