@@ -76,6 +76,8 @@ constexpr DWORD BASS_CONFIG_ENCODE_CAST_TIMEOUT = 0x10300;
 // Flags.
 constexpr DWORD BASS_STREAM_STATUS = 0x800000;
 constexpr DWORD BASS_ENCODE_AUTOFREE = 0x40000;
+constexpr DWORD BASS_ENCODE_FROM_CUT = 0x100000;  // EncodeStart: begin at the channel's last cut (EncodeCut)
+constexpr DWORD BASS_ENCODE_UNCUT = 0x200000;     // EncodeStart: the encoder runs through cuts (a whole-stream copy)
 constexpr DWORD BASS_UNICODE = 0x80000000;  // text arguments are UTF-16 (char16_t)
 
 // BASS_Encode_IsActive results.
@@ -115,6 +117,15 @@ class AudioApi {
   // Ends every encoder on the channel: closes their input and waits (bounded)
   // until each has written its file.
   virtual BOOL EncodeStop(DWORD handle) = 0;
+  // Not part of the original boundary: hands the channel's recording from its
+  // encoders to the next ones at one decoded frame. The encoders on the
+  // channel (all but those started with BASS_ENCODE_UNCUT) get every frame
+  // before `position` (frames decoded since the stream opened; (QWORD)-1: the
+  // frames decoded up to now) and are ended and waited for (bounded) as by
+  // EncodeStop; an encoder started afterwards with BASS_ENCODE_FROM_CUT begins
+  // with exactly frame `position`, no gap and no overlap, when it starts
+  // within a few seconds. Returns the position used, (QWORD)-1 on error.
+  virtual QWORD EncodeCut(DWORD handle, QWORD position) = 0;
   // BASS_ACTIVE_PLAYING while the encoder (a handle from EncodeStart) runs;
   // BASS_ACTIVE_STOPPED once it was stopped, its stream freed, or its process
   // ended by itself (it failed: a full disk, a crash). Never blocks.
@@ -167,4 +178,5 @@ inline HENCODE BASS_Encode_Start(DWORD h, const void *cmd, DWORD flags, ENCODEPR
   return audioApi().EncodeStart(h, cmd, flags, proc, user);
 }
 inline BOOL BASS_Encode_Stop(DWORD h) { return audioApi().EncodeStop(h); }
+inline QWORD BASS_Encode_Cut(DWORD h, QWORD position) { return audioApi().EncodeCut(h, position); }
 inline DWORD BASS_Encode_IsActive(HENCODE h) { return audioApi().EncodeIsActive(h); }

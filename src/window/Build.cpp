@@ -10,6 +10,7 @@
 #include "ui/AccessibleLabel.h"
 #include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
+#include "window/ScheduleRunner.h"
 #include "ui/widgets/Theme.h"
 
 namespace {
@@ -514,6 +515,7 @@ void TZUNO_VORTAK::buildSettingsPages() {
   }
   panel6->addTab(AdvSmoothTabPage1, QStringLiteral("ABOUT"));
   buildDirectoryPage();  // DIRECTORY
+  panel6->addTab(scheduleRunner().page(), QStringLiteral("SCHEDULE"));
 
   // DESKTOP
   desktopComforts = new DesktopComforts(this);

@@ -11,6 +11,7 @@
 #include "storage/TextFile.h"
 #include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
+#include "window/ScheduleRunner.h"
 
 namespace {
 
@@ -144,11 +145,15 @@ void TZUNO_VORTAK::FormCreate() {
 
   // 17. Scrolling or static title.
   CheckBox10Click();
+
+  // Scheduled recordings: the missed ones are told, the coming ones watched.
+  scheduleRunner().start();
 }
 
 void TZUNO_VORTAK::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  if (scheduleRunner_) scheduleRunner_->stop();
   // 1.-2. A stream recording ends as its stop button ends it (its files get
   // their tags). Encoder starts and CUE writes handed in before have run;
   // track encoders end, then the audio library goes; no audio callback runs

@@ -75,6 +75,7 @@
 class QMouseEvent;
 class QUrl;
 class DirectoryPage;  // window/DirectoryPage.h
+class ScheduleRunner;
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -334,6 +335,7 @@ class TZUNO_VORTAK : public QWidget {
   TrackRecordings trackRecordings;
   // Encoder starts and stops and CUE writes run here, off the UI thread.
   RecorderJobs &recorderJobs();
+  ScheduleRunner &scheduleRunner();  // scheduled recordings (window/Schedule.cpp)
   // Writes the tags into kept recordings, on a thread of its own.
   RecordingTagger &recordingTagger();
   // The tags the track recording started last gets when it is kept.
@@ -578,5 +580,6 @@ class TZUNO_VORTAK : public QWidget {
   // may hand a file to the tagger.
   std::unique_ptr<RecordingTagger> recordingTagger_;
   std::unique_ptr<RecorderJobs> recorderJobs_;
+  std::unique_ptr<ScheduleRunner> scheduleRunner_;
 };
 

@@ -88,7 +88,9 @@ void postToWindow(QPointer<TZUNO_VORTAK> w, Fn fn) {
       Qt::QueuedConnection);
 }
 
-// Hands an encoder start to the job thread. A start that fails is posted back
+// Hands an encoder start to the job thread. A track's encoders begin at the
+// record stream's last cut, so consecutive tracks join without a gap or an
+// overlap. A start that fails is posted back
 // with the reason; a start on a stream freed meanwhile (its recording was cut
 // off) only reports a file the engine may have left behind.
 void startEncoder(TZUNO_VORTAK *w, HSTREAM stream, RecordFormat f, const QString &line, const QString &file,
@@ -96,7 +98,8 @@ void startEncoder(TZUNO_VORTAK *w, HSTREAM stream, RecordFormat f, const QString
   QPointer<TZUNO_VORTAK> self(w);
   w->recorderJobs().post([self, stream, f, line, file, track, run] {
     const std::u16string text = line.toStdU16String();
-    const HENCODE h = BASS_Encode_Start(stream, text.c_str(), BASS_ENCODE_AUTOFREE | BASS_UNICODE, nullptr, nullptr);
+    const DWORD flags = BASS_ENCODE_AUTOFREE | BASS_UNICODE | (track ? BASS_ENCODE_FROM_CUT : 0);
+    const HENCODE h = BASS_Encode_Start(stream, text.c_str(), flags, nullptr, nullptr);
     if (h != 0) {
       const RunningEncoder e{h, stream, f, file, track, run};
       postToWindow(self, [e](TZUNO_VORTAK *win) { win->encoderStarted(e); });
@@ -310,11 +313,12 @@ void TZUNO_VORTAK::Timer3Timer() {
   // An encoder that died since the last look makes its recording a cut-off
   // one before it could be taken for a finished track.
   checkRunningEncoders();
-  // 1.-2. One run per arming; the recording in progress ends here.
+  // 1.-2. One run per arming; the recording in progress ends here, at the
+  // frame where the next one (started below) begins.
   Timer3->setEnabled(false);
   const HSTREAM rec = RecStream;
   ++trackRun;
-  recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
+  recorderJobs().post([rec] { BASS_Encode_Cut(rec, QWORD(-1)); });
   trackRecordings.ended();
   TrackFileUnfinished = false;
 

@@ -46,6 +46,11 @@ def main():
         with open(os.path.join(drive.APP_DIR, "data", "alllist.ini"), "w", encoding="utf-8-sig", newline="") as f:
             f.write("\r\n".join(rows) + "\r\n")
         shutil.copytree(os.path.join(repo, "data", "zuno list"), os.path.join(drive.APP_DIR, "data", "zuno list"))
+        # Two scheduled recordings for the SCHEDULE page.
+        name = rows[0].split(";")[0]
+        with open(os.path.join(drive.APP_DIR, "data", "schedule.ini"), "w", encoding="utf-8-sig", newline="") as f:
+            f.write("mon,wed,fri;07:00;60;group;%s;%s\r\n2030-12-31;22:00;150;stream;%s;%s\r\n"
+                    % (name, urls[0], name, urls[0]))
 
         # The DIRECTORY page searches the fake directory of the tests.
         directory = subprocess.Popen([sys.executable, os.path.join(repo, "tests", "directory", "fake_directory.py"),
@@ -60,7 +65,7 @@ def main():
             window = p.app.getChildAtIndex(0)
             grab(window, os.path.join(out, "full-window.png"))
             p.click("Settings")
-            for page in ("OTHER SETTING", "LIST SETTING", "NET SETTING", "REKLAMA", "ABOUT"):
+            for page in ("OTHER SETTING", "LIST SETTING", "NET SETTING", "REKLAMA", "SCHEDULE", "ABOUT"):
                 p.click(page, role=pyatspi.ROLE_PAGE_TAB)
                 time.sleep(0.5)
                 grab(window, os.path.join(out, "settings-" + page.split()[0].lower() + ".png"))

@@ -52,8 +52,15 @@ TEST(DirectoryPageWindow, OfflineAndServerErrorsChangeNothing) {
   {
     DirectoryWindow dw(QStringLiteral("http://127.0.0.1:9"));  // nothing listens there
     EXPECT_EQ(dw.w().panel6->tabText(dw.w().panel6->indexOf(dw.page().page)), "DIRECTORY");
-    // Every page's tab shows in the pager's width.
-    EXPECT_LE(dw.w().panel6->tabBar()->sizeHint().width(), dw.w().panel6->width());
+    // More pages than the pager's width shows: the tab bar scrolls, and the
+    // tab of the page shown is in view.
+    QTabBar *tabs = dw.w().panel6->tabBar();
+    EXPECT_TRUE(tabs->usesScrollButtons());
+    dw.w().panel6->show();
+    dw.w().panel6->setCurrentWidget(dw.page().page);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tabs->currentIndex())))
+        << tabs->tabRect(tabs->currentIndex()).x() << " in " << tabs->width();
     dw.search("jazz");
     EXPECT_TRUE(dw.status().startsWith("offline: no directory server answers")) << dw.status().toStdString();
     EXPECT_EQ(dw.page().results->columns()->count(), 0);

@@ -75,10 +75,12 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   EXPECT_TRUE(w.LMDListBox3->isHidden());
   EXPECT_TRUE(w.LMDListBox6->isHidden());
   EXPECT_TRUE(w.panel6->isHidden());
-  EXPECT_EQ(w.panel6->count(), 7);  // the five pages, DIRECTORY and DESKTOP
+  EXPECT_EQ(w.panel6->count(), 8);  // the five pages, DIRECTORY, SCHEDULE and DESKTOP
   EXPECT_EQ(w.panel6->tabText(0), "LIST SETTING");
+  EXPECT_EQ(w.panel6->tabText(4), "ABOUT");
   EXPECT_EQ(w.panel6->tabText(5), "DIRECTORY");
-  EXPECT_EQ(w.panel6->tabText(6), "DESKTOP");
+  EXPECT_EQ(w.panel6->tabText(6), "SCHEDULE");
+  EXPECT_EQ(w.panel6->tabText(7), "DESKTOP");
   EXPECT_TRUE(w.ElRadioButton7->isChecked());
   EXPECT_EQ(w.CurvyEdit5->text(), "30");
   EXPECT_EQ(w.CurvyEdit6->text(), "4000");

@@ -7,6 +7,7 @@
 
 #include "audio/engine/CommandLine.h"
 #include "audio/engine/Decoder.h"
+#include "audio/engine/EncoderFeed.h"
 #include "audio/engine/EncoderProcess.h"
 #include "audio/engine/Output.h"
 #include "audio/engine/StreamChannel.h"
@@ -269,7 +270,7 @@ HENCODE RealAudioEngine::EncodeStart(DWORD handle, const void *cmdline, DWORD fl
     enc->finish(2000);
     return fail(BASS_ERROR_HANDLE);
   }
-  s->addEncoder(enc);
+  s->addEncoder(enc, flags);
   HENCODE h = nextHandle_++;
   encoders_[h] = handle;
   encoderProcesses_[h] = enc;
@@ -297,6 +298,34 @@ BOOL RealAudioEngine::EncodeStop(DWORD handle) {
   }
   s->stopEncoders();
   return ok();
+}
+
+QWORD RealAudioEngine::EncodeCut(DWORD handle, QWORD position) {
+  std::shared_ptr<engine::StreamChannel> s;
+  {
+    std::lock_guard lk(m_);
+    auto e = encoders_.find(handle);
+    DWORD channel = e != encoders_.end() ? e->second : handle;
+    auto it = streams_.find(channel);
+    if (it == streams_.end()) return fail(BASS_ERROR_HANDLE), QWORD(-1);
+    s = it->second;
+  }
+  // The ended encoders' processes are gone once it returns; EncodeIsActive
+  // then reports them stopped by themselves.
+  const QWORD at = s->cutEncoders(position == QWORD(-1) ? engine::EncoderFeed::kNow : position);
+  {
+    std::lock_guard lk(m_);
+    for (auto i = encoderProcesses_.begin(); i != encoderProcesses_.end();) {
+      if (!i->second.expired()) {
+        ++i;
+        continue;
+      }
+      encoders_.erase(i->first);
+      i = encoderProcesses_.erase(i);
+    }
+  }
+  t_error = BASS_OK;
+  return at;
 }
 
 DWORD RealAudioEngine::EncodeIsActive(HENCODE handle) {

@@ -8,6 +8,7 @@
 
 #include "audio/engine/ByteRing.h"
 #include "audio/engine/Decoder.h"
+#include "audio/engine/EncoderFeed.h"
 #include "audio/engine/EncoderProcess.h"
 #include "audio/engine/HlsPlaylist.h"
 #include "audio/engine/HlsSource.h"
@@ -42,7 +43,7 @@ size_t bytesFor(int kbps, int ms) { return std::max<size_t>(8192, size_t(kbps) *
 
 }  // namespace
 
-StreamChannel::StreamChannel() = default;
+StreamChannel::StreamChannel() : feed_(std::make_unique<EncoderFeed>(kOutputRate, kOutputChannels)) {}
 
 StreamChannel::~StreamChannel() { shutdown(); }
 
@@ -251,10 +252,7 @@ void StreamChannel::decodeLoop() {
 
     if (!pcm.empty()) {
       size_t frames = pcm.size() / kOutputChannels;
-      {
-        std::lock_guard lk(encM_);
-        for (auto &e : encoders_) e->push(pcm.data(), frames);  // before volume; never blocks
-      }
+      feed_->push(pcm.data(), frames);  // to the encoders, before volume; never blocks
       std::lock_guard lk(pcmM_);
       if (pcmRead_ > 0 && pcmRead_ >= pcm_.size() / 2) {
         pcm_.erase(pcm_.begin(), pcm_.begin() + long(pcmRead_));
@@ -424,18 +422,21 @@ void StreamChannel::onDownloadEnd() {
   fire(BASS_SYNC_DOWNLOAD);
 }
 
-void StreamChannel::addEncoder(std::shared_ptr<EncoderProcess> encoder) {
-  std::lock_guard lk(encM_);
-  encoders_.push_back(std::move(encoder));
+void StreamChannel::addEncoder(std::shared_ptr<EncoderProcess> encoder, DWORD flags) {
+  feed_->attach(std::move(encoder), (flags & BASS_ENCODE_UNCUT)      ? EncoderFeed::Start::ThroughCuts
+                                    : (flags & BASS_ENCODE_FROM_CUT) ? EncoderFeed::Start::FromCut
+                                                                     : EncoderFeed::Start::Plain);
 }
 
 void StreamChannel::stopEncoders() {
-  std::vector<std::shared_ptr<EncoderProcess>> all;
-  {
-    std::lock_guard lk(encM_);
-    all.swap(encoders_);
-  }
-  for (auto &e : all) e->finish();
+  for (auto &e : feed_->takeAll()) e->finish();
+}
+
+uint64_t StreamChannel::cutEncoders(uint64_t position) {
+  std::vector<std::shared_ptr<EncoderProcess>> ended;
+  const uint64_t at = feed_->cut(position, &ended);
+  for (auto &e : ended) e->finish();
+  return at;
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@ namespace engine {
 
 class ByteRing;
 class Decoder;
+class EncoderFeed;
 class EncoderProcess;
 class Source;
 namespace ogg {
@@ -60,8 +61,12 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   bool playing() const { return playing_; }
   DWORD level() const;
 
-  void addEncoder(std::shared_ptr<EncoderProcess> encoder);
+  // flags: BASS_ENCODE_FROM_CUT, BASS_ENCODE_UNCUT (see EncoderFeed).
+  void addEncoder(std::shared_ptr<EncoderProcess> encoder, DWORD flags = 0);
   void stopEncoders();  // finishes every encoder (bounded), outside any lock
+  // Ends the encoders at a decoded-frame position (EncoderFeed::cut) and
+  // finishes them (bounded), outside any lock. Returns the cut's position.
+  uint64_t cutEncoders(uint64_t position);
 
   void render(float *out, size_t frames) override;
 
@@ -127,8 +132,7 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   std::map<DWORD, std::deque<std::string>> returned_;
   bool metaSeenByDecoder_ = false;
 
-  std::mutex encM_;
-  std::vector<std::shared_ptr<EncoderProcess>> encoders_;
+  std::unique_ptr<EncoderFeed> feed_;  // the attached encoders and the PCM history they start from
 };
 
 }  // namespace engine

@@ -438,6 +438,17 @@ BOOL FakeAudio::EncodeStop(DWORD handle) {
   return ok(1);
 }
 
+QWORD FakeAudio::EncodeCut(DWORD handle, QWORD position) {
+  std::lock_guard lock(mutex_);
+  append("EncodeCut " + std::to_string(handle) + (position == QWORD(-1) ? std::string() : " " + std::to_string(position)));
+  Stream *s = live(handle);
+  if (!s) return QWORD(-1);
+  for (auto &e : s->state.encoders)
+    if (!(e.flags & BASS_ENCODE_UNCUT)) e.stopped = true;
+  ok(1);
+  return position == QWORD(-1) ? 0 : position;
+}
+
 DWORD FakeAudio::EncodeIsActive(HENCODE handle) {
   std::lock_guard lock(mutex_);
   if (logQueries) append("EncodeIsActive " + std::to_string(handle));

@@ -149,6 +149,7 @@ class FakeAudio : public AudioApi {
   bool NoSoundDevice() override { return noSoundDevice; }
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
+  QWORD EncodeCut(DWORD handle, QWORD position) override;
   DWORD EncodeIsActive(HENCODE handle) override;
   void SetEncoderFolder(const std::string &utf8Path) override;
 
