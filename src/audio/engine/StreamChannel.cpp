@@ -168,6 +168,7 @@ void StreamChannel::shutdown() {
 }
 
 void StreamChannel::play() {
+  if (volume_ > 0.0f) heard_ = true;
   playing_ = true;
   pcmCv_.notify_all();
 }
@@ -189,7 +190,12 @@ void StreamChannel::decodeLoop() {
     }
     pcm.clear();
     int64_t pos = -1;
-    bool more = decoder_->decodeNext(pcm, &pos);
+    bool silent = !heard_;
+    if (silent) {
+      std::lock_guard lk(encM_);
+      silent = std::none_of(encoders_.begin(), encoders_.end(), [](auto &e) { return e->alive(); });
+    }
+    bool more = decoder_->decodeNext(pcm, &pos, silent);
     if (stopping_) return;
 
     // Titles whose audio starts at or before this packet become current.
