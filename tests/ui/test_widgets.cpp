@@ -3,6 +3,8 @@
 #include <QWheelEvent>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"
@@ -11,6 +13,7 @@
 #include "ui/widgets/Led.h"
 #include "ui/widgets/NeedleMeter.h"
 #include "ui/widgets/ScrollText.h"
+#include "ui/widgets/SevenSegment.h"
 #include "ui/widgets/SmoothButton.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/TrackBar.h"
@@ -357,4 +360,37 @@ TEST(AllControls, PaintAtAnySizeAndWithOddText) {
     scroll.advance();
   }
   EXPECT_EQ(countdown.text(), "100:00:00");
+}
+
+// The clocks copy their digits and window from pieces rendered once; the
+// copies look as drawing them directly does, to a few levels of rounding in
+// the blend (a painter moved by a hair's breadth cannot copy pieces and
+// draws directly).
+TEST(SevenSegment, CopiedPiecesLookAsDrawnDirectly) {
+  for (const QString text : {QStringLiteral("12:34:56"), QStringLiteral("0:07"), QStringLiteral("88:88")}) {
+    for (const QSize size : {QSize(100, 26), QSize(80, 26), QSize(131, 37)}) {
+      auto render = [&](qreal nudge, int times) {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(40, 60, 80));
+        for (int i = 0; i < times; ++i) {
+          QPainter p(&img);
+          p.translate(nudge, 0);
+          const QRectF r(QPointF(0, 0), QSizeF(size));
+          sevenseg::paintWindow(p, r);
+          sevenseg::paint(p, r.adjusted(5, 4, -5, -4), text, QColor(0, 255, 0));
+        }
+        return img;
+      };
+      const QImage direct = render(1e-4, 1), copied = render(0, 1), again = render(0, 1);
+      int worst = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const QRgb a = direct.pixel(x, y), b = copied.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      EXPECT_LE(worst, 6) << text.toStdString() << " " << size.width() << "x" << size.height();
+      EXPECT_EQ(copied, again);
+    }
+  }
 }
