@@ -3,8 +3,9 @@
 // (org.mpris.MediaPlayer2.kestrova), so media keys, desktop media widgets
 // and phone remotes control it. Every method runs the window's own handler
 // for the matching button; the properties read the window's state, and a
-// PropertiesChanged signal follows each change (the state is looked at a
-// few times a second).
+// PropertiesChanged signal follows each change: the window's handlers tell
+// the adaptor when they changed something (TZUNO_VORTAK::onPlayerStateChanged),
+// and the changes of one pass of the event loop go out as one signal.
 //
 //   PlaybackStatus  "Stopped" with no stream open, "Paused" while muted by
 //                   the stop/play toggle, else "Playing"
@@ -16,7 +17,6 @@
 #include <QVariantMap>
 
 class TZUNO_VORTAK;
-class QTimer;
 
 class Mpris : public QObject {
   Q_OBJECT
@@ -46,11 +46,12 @@ class Mpris : public QObject {
   void openUri(const QString &uri);
 
  private:
-  void poll();
+  void stateMayHaveChanged();  // from the window's handlers
+  void announceChanges();
   void announce(const QString &interface, const QVariantMap &changed);
 
   TZUNO_VORTAK *w_;
-  QTimer *poll_;
+  bool checkQueued_ = false;
   QString service_;
   QString lastStatus_;
   QVariantMap lastMetadata_;
