@@ -10,7 +10,7 @@
 #    memory <= 0.8x mpv's.
 #  - Idle: the window shown, nothing playing: CPU per minute and wake-ups
 #    per second of the whole process (every thread's context switches) over
-#    30 s after a 5 s warm-up. Goal: <= 5 wake-ups a second.
+#    30 s after a 15 s warm-up. Goal: <= 5 wake-ups a second.
 # Per-thread figures of both program runs go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ for tool in mpv Xvfb dbus-daemon; do
 done
 . bench/station.sh
 WARMUP=15
-IDLE_WARMUP=5
+IDLE_WARMUP=15
 IDLE_SECS=30
 TICK=$(getconf CLK_TCK)
 

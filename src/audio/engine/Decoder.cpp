@@ -195,8 +195,9 @@ bool Decoder::openDemuxer(int *error) {
 bool Decoder::openCodec() {
   avcodec_free_context(&codec_);
   AVCodecParameters *par = fmt_->streams[stream_]->codecpar;
-  // MP3: the fixed-point decoder gives 16-bit samples directly, which is all we output.
-  const AVCodec *dec = par->codec_id == AV_CODEC_ID_MP3 ? avcodec_find_decoder_by_name("mp3") : nullptr;
+  // MP3: the floating-point decoder with its SIMD transforms takes about half
+  // the time of the fixed-point one, conversion to 16 bits included.
+  const AVCodec *dec = par->codec_id == AV_CODEC_ID_MP3 ? avcodec_find_decoder_by_name("mp3float") : nullptr;
   if (!dec) dec = avcodec_find_decoder(par->codec_id);
   if (!dec) return false;
   codec_ = avcodec_alloc_context3(dec);
