@@ -47,24 +47,3 @@ TEST(ByteRing, ShrinkingKeepsTheBytesAndTakesNoMoreUntilDrainedBelowTheNewCapaci
   EXPECT_EQ(ring.written(), 4810u);
   EXPECT_EQ(ring.consumed(), 4810u);
 }
-
-// A writer held by a full ring sleeps while the reader takes a few bytes at a
-// time, and goes on once an eighth of the ring is free.
-TEST(ByteRing, WriterHeldByAFullRingGoesOnOnceAnEighthIsFree) {
-  engine::ByteRing ring(8000);
-  std::vector<uint8_t> in(8000, 1);
-  ASSERT_TRUE(ring.write(in.data(), in.size()));
-  std::atomic<bool> wrote{false};
-  std::thread writer([&] {
-    uint8_t more[10] = {};
-    wrote = ring.write(more, sizeof more);
-  });
-  std::vector<uint8_t> out(1000);
-  ASSERT_EQ(ring.read(out.data(), 100, 100ms), 100u);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(wrote);
-  ASSERT_EQ(ring.read(out.data(), 900, 100ms), 900u);
-  writer.join();
-  EXPECT_TRUE(wrote);
-  EXPECT_EQ(ring.size(), 7010u);
-}

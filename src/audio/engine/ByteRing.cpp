@@ -23,8 +23,7 @@ size_t ByteRing::capacity() const {
 bool ByteRing::write(const uint8_t *data, size_t length) {
   std::unique_lock lk(m_);
   while (length > 0) {
-    // After filling the ring, wait until a useful amount is free again.
-    canWrite_.wait(lk, [&] { return closed_ || (size_ < capacity_ && capacity_ - size_ >= writerWakeRoom()); });
+    canWrite_.wait(lk, [&] { return closed_ || size_ < capacity_; });
     if (closed_) return false;
     // Grow the storage lazily up to the capacity; a ring that never fills stays small.
     if (buf_.size() < capacity_ && size_ + length > buf_.size()) {
@@ -48,8 +47,6 @@ bool ByteRing::write(const uint8_t *data, size_t length) {
   return true;
 }
 
-size_t ByteRing::writerWakeRoom() const { return std::max<size_t>(1, std::min<size_t>(kWriterWakeRoom, capacity_ / 8)); }
-
 size_t ByteRing::read(uint8_t *out, size_t length, std::chrono::milliseconds wait, bool *timedOut) {
   std::unique_lock lk(m_);
   if (timedOut) *timedOut = false;
@@ -65,9 +62,7 @@ size_t ByteRing::read(uint8_t *out, size_t length, std::chrono::milliseconds wai
   head_ = buf_.empty() ? 0 : (head_ + n) % buf_.size();
   size_ -= n;
   consumed_ += n;
-  // A writer held by a full ring is woken once a useful amount is free, not
-  // for every few bytes the decoder takes (the socket holds the rest meanwhile).
-  if (capacity_ > size_ && capacity_ - size_ >= writerWakeRoom()) canWrite_.notify_all();
+  canWrite_.notify_all();
   return n;
 }
 

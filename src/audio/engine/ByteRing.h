@@ -1,8 +1,7 @@
 #pragma once
 // The network buffer: a bounded byte ring between the download thread
 // (writer) and the decoder (reader). The writer waits while the ring is full,
-// which holds the download back (TCP flow control) instead of growing memory,
-// and goes on once an eighth of the ring (at most 16 KB) is free again.
+// which holds the download back (TCP flow control) instead of growing memory.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -44,8 +43,6 @@ class ByteRing {
   static constexpr size_t kMaxCapacity = 8u << 20;
 
  private:
-  static constexpr size_t kWriterWakeRoom = 16384;
-  size_t writerWakeRoom() const;  // under m_
   mutable std::mutex m_;
   std::condition_variable canRead_, canWrite_;
   std::vector<uint8_t> buf_;
