@@ -3,6 +3,8 @@
 #include <QWheelEvent>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QScreen>
+#include <QTest>
 #include <QImage>
 #include <QPainter>
 
@@ -393,4 +395,22 @@ TEST(SevenSegment, CopiedPiecesLookAsDrawnDirectly) {
       EXPECT_EQ(copied, again);
     }
   }
+}
+
+// A needle that moves repaints only the strip it leaves and enters; what the
+// screen then shows is the meter drawn whole at the new value.
+TEST(NeedleMeter, MovingNeedleLeavesTheScreenAsAWholePaintWould) {
+  NeedleMeter meter;
+  meter.resize(200, 124);
+  meter.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+  for (int v : {0, 30000, 5000, 20000, 32768, 12345}) {
+    meter.setValue(v);
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  const QImage onScreen = QGuiApplication::primaryScreen()->grabWindow(meter.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = meter.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(onScreen.size(), whole.size());
+  EXPECT_EQ(onScreen, whole);
 }
