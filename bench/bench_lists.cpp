@@ -6,8 +6,10 @@
 //   view   vs. a plain QListView over a QStringListModel with uniform item sizes
 // Then the list commands of the real window (offscreen, audio test double):
 //   import of a 50,000-entry .m3u into 50,000 stations, with its repaint rate
-//          vs. the same rows by the rule that compares every row with every
-//          row (measured on a tenth of the size; it grows with the square)
+//          vs. reading the same playlist and a plain hash-set duplicate
+//          check over the same rows (no window, no progress); the rows are
+//          checked against it and, on 2,000 rows, against the rule that
+//          compares every row with every row
 //   find-as-you-type, sort, DELETE LINE and a drag step on 100,000 rows
 //          vs. the bare QStringList work underneath
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QListView>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -129,6 +132,20 @@ class PaintWatch : public QObject {
   qint64 lastNs = 0, longestGapNs = 0;
 };
 
+// The duplicate rule with a hash set of the URLs, letter case ignored.
+QStringList importWithHashSet(QStringList radio, const QList<lists::PlaylistRow>& rows) {
+  QSet<QString> seen;
+  seen.reserve(radio.size() + rows.size());
+  for (const QString& r : radio) seen.insert(Rows::fieldOf(r, ';', 1).toLower());
+  for (const lists::PlaylistRow& r : rows) {
+    const QString key = r.url.toLower();
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    radio << r.name + QLatin1Char(';') + r.url;
+  }
+  return radio;
+}
+
 // The duplicate rule as first written: every row against every radio row.
 QStringList importEveryRowAgainstEveryRow(QStringList radio, const QList<lists::PlaylistRow>& rows) {
   for (const lists::PlaylistRow& r : rows) {
@@ -196,18 +213,18 @@ int benchWindow(const QStringList& lines) {
   const double importMs = t.nsecsElapsed() / 1e6;
   const QStringList imported = w->alllist.items();
 
-  // The same rows by the first rule, on a tenth: 5,000 entries into 5,000 stations.
-  const lists::PlaylistRead read = lists::readPlaylist(m3uPath);
-  QStringList expected = radio;
-  {
-    QSet<QString> seen;
-    for (const QString& r : radio) seen.insert(Rows::fieldOf(r, ';', 1).toLower());
-    for (const lists::PlaylistRow& r : read.rows)
-      if (!seen.contains(r.url.toLower())) {
-        seen.insert(r.url.toLower());
-        expected << r.name + ";" + r.url;
-      }
-  }
+  // The baseline: what a careful engineer writes without a window or a
+  // progress bar: read the playlist, then one hash-set duplicate check per
+  // row over the same rows (best of 3).
+  lists::PlaylistRead read;
+  QStringList expected;
+  const double hashSetMs = medianMs(
+      [&] {
+        read = lists::readPlaylist(m3uPath);
+        expected = importWithHashSet(radio, read.rows);
+      },
+      3);
+  // The same rows by the first rule, on 2,000 entries into 2,000 stations.
   const QStringList smallRadio = radio.mid(0, kHalf / 25);
   const QList<lists::PlaylistRow> smallRows = read.rows.mid(0, kHalf / 25);
   QStringList quadratic;
@@ -223,10 +240,11 @@ int benchWindow(const QStringList& lines) {
               importMs, int(imported.size() - radio.size()));
   std::printf("  progress bar painted %d times: %.1f per second, longest gap %.1f ms\n", watch.paints,
               watch.paints / (importMs / 1000.0), watch.longestGapNs / 1e6);
-  std::printf("  every-row rule, 2,000 into 2,000: %.1f ms (x625 at full size by its square: about %.0f s); "
-              "same rows: %s (2,000, against the every-row rule), %s (full)\n",
-              quadraticMs, quadraticMs * 625 / 1000, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
-  report("import 50k into 50k", importMs, "every-row rule, extrapolated", quadraticMs * 625, "< 2000 ms");
+  std::printf("  read + hash-set duplicate check over the same rows, no window: %.1f ms\n", hashSetMs);
+  std::printf("  every-row rule, 2,000 into 2,000: %.1f ms; same rows: %s (2,000, against the every-row rule), "
+              "%s (full, against the hash-set check)\n",
+              quadraticMs, sameSmall ? "yes" : "NO", same ? "yes" : "NO");
+  report("import 50k into 50k", importMs, "read + hash-set check", hashSetMs, "< 2000 ms");
   tableRow("import progress repaints", fixed(watch.paints / (importMs / 1000.0), 1, " /s"), "", "", ">= 10 /s");
 
   // A 100 MB file of noise (no NUL byte, so it is read as text to the end):

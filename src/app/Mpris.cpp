@@ -99,14 +99,13 @@ class MprisPlayer : public QDBusAbstractAdaptor {
   Mpris *m_;
 };
 
-Mpris::Mpris(TZUNO_VORTAK *window) : w_(window), poll_(new QTimer(this)) {
+Mpris::Mpris(TZUNO_VORTAK *window) : w_(window) {
   new MprisRoot(this, this);
   new MprisPlayer(this, this);
-  poll_->setInterval(200);
-  connect(poll_, &QTimer::timeout, this, &Mpris::poll);
 }
 
 Mpris::~Mpris() {
+  w_->onPlayerStateChanged = nullptr;
   if (!service_.isEmpty()) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(kPath);
@@ -133,7 +132,7 @@ bool Mpris::registerOnSessionBus() {
   lastStatus_ = playbackStatus();
   lastMetadata_ = metadata();
   lastVolume_ = volume();
-  poll_->start();
+  w_->onPlayerStateChanged = [this] { stateMayHaveChanged(); };
   return true;
 }
 
@@ -233,7 +232,17 @@ QString Mpris::openUri(const QString &uri) {
   return {};
 }
 
-void Mpris::poll() {
+void Mpris::stateMayHaveChanged() {
+  // A handler may change several things in a row: one look after it returned.
+  if (checkQueued_) return;
+  checkQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    checkQueued_ = false;
+    announceChanges();
+  });
+}
+
+void Mpris::announceChanges() {
   QVariantMap changed;
   const QString status = playbackStatus();
   if (status != lastStatus_) changed.insert(QStringLiteral("PlaybackStatus"), lastStatus_ = status);

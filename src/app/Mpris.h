@@ -3,9 +3,11 @@
 // (org.mpris.MediaPlayer2.kestrova), so media keys, desktop media widgets
 // and phone remotes control it. Every method runs the window's own handler
 // for the matching button; the properties read the window's state, and a
-// PropertiesChanged signal follows each change (the state is looked at a
-// few times a second). Commands run just after their call is answered, so
-// no caller waits for an opening or for a message's Ok.
+// PropertiesChanged signal follows each change: the window's handlers tell
+// the adaptor when they changed something (TZUNO_VORTAK::onPlayerStateChanged),
+// and the changes of one pass of the event loop go out as one signal.
+// Commands run just after their call is answered, so no caller waits for an
+// opening or for a message's Ok.
 //
 //   PlaybackStatus  "Stopped" with no stream open, "Paused" while muted by
 //                   the stop/play toggle, else "Playing"
@@ -19,7 +21,6 @@
 #include <QVariantMap>
 
 class TZUNO_VORTAK;
-class QTimer;
 
 class Mpris : public QObject {
   Q_OBJECT
@@ -50,12 +51,13 @@ class Mpris : public QObject {
   QString openUri(const QString &uri);
 
  private:
-  void poll();
+  void stateMayHaveChanged();  // from the window's handlers
+  void announceChanges();
   void later(std::function<void(TZUNO_VORTAK *)> fn);
   void announce(const QString &interface, const QVariantMap &changed);
 
   TZUNO_VORTAK *w_;
-  QTimer *poll_;
+  bool checkQueued_ = false;
   QString service_;
   QString lastStatus_;
   QVariantMap lastMetadata_;

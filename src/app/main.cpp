@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
 #include <csignal>
@@ -63,12 +65,23 @@ int main(int argc, char **argv) {
     return 0;
   }
 
+  // The window is mostly still and changes in small places (a clock, the
+  // meters, the title): plain image uploads cost the X server and us less
+  // than shared-memory ones, each of which waits for the server's reply and
+  // wakes the program again with its completion event. A user's own choice wins.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrova"));
   QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("kestrova"));
   QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/kestrova-%1.png").arg(size));
+  // Read as PNG by name: a reader left to guess the format would load every
+  // image-format plug-in (JPEG, GIF, ICO) to ask them, and keep them loaded.
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    QImageReader png(QStringLiteral(":/icons/kestrova-%1.png").arg(size), "png");
+    png.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(png.read()));
+  }
   QApplication::setWindowIcon(icon);
 
   // Qt has taken its own options (-platform ...) out by now.

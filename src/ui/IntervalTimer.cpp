@@ -1,5 +1,8 @@
 #include "ui/IntervalTimer.h"
 
+#include <QEvent>
+#include <QWidget>
+
 IntervalTimer::IntervalTimer(int intervalMs, QObject *parent) : QObject(parent), interval_(intervalMs) {
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &IntervalTimer::timeout);
@@ -18,8 +21,24 @@ void IntervalTimer::setInterval(int ms) {
   sync();
 }
 
+void IntervalTimer::followVisibilityOf(QWidget *w) {
+  if (followed_) followed_->removeEventFilter(this);
+  followed_ = w;
+  followedShown_ = !w || w->isVisible();
+  if (w) w->installEventFilter(this);
+  sync();
+}
+
+bool IntervalTimer::eventFilter(QObject *watched, QEvent *e) {
+  if (watched == followed_ && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+    followedShown_ = e->type() == QEvent::Show;
+    sync();
+  }
+  return QObject::eventFilter(watched, e);
+}
+
 void IntervalTimer::sync() {
-  if (enabled_ && interval_ > 0) {
+  if (enabled_ && interval_ > 0 && followedShown_) {
     if (!timer_.isActive()) timer_.start(interval_);
   } else {
     timer_.stop();

@@ -2,8 +2,16 @@
 // A timer with the old desktop semantics the handlers rely on: enabling a
 // running timer does not restart its period; a new interval restarts the
 // period of a running timer; an interval of 0 never fires.
+//
+// A timer whose handler only shows something in one widget can follow that
+// widget: it then ticks only while the widget is shown (not on a hidden page,
+// not in a minimised window), and isEnabled() stays as the handlers set it.
+// Created and used on the UI thread.
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+
+class QWidget;
 
 class IntervalTimer : public QObject {
   Q_OBJECT
@@ -16,13 +24,21 @@ class IntervalTimer : public QObject {
   // Runs the handler now, as if the period had elapsed (tests fire timers by hand).
   void trigger() { emit timeout(); }
   bool isTicking() const { return timer_.isActive(); }
+  // Ticks only while w is shown (between its show and hide events, the
+  // window system's for minimising included).
+  void followVisibilityOf(QWidget *w);
 
  signals:
   void timeout();
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *e) override;
 
  private:
   void sync();
   QTimer timer_;
   int interval_;
   bool enabled_ = false;
+  QPointer<QWidget> followed_;
+  bool followedShown_ = true;
 };

@@ -124,6 +124,9 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(par
 
   buildCompactBar();
   buildFullFace();
+  // The level meters' timer shows nothing else: it ticks only while they are
+  // shown (not behind the compact bar or a settings page, not minimised).
+  Timer1->followVisibilityOf(VrMeter1);
   buildSettingsPages();
   styleByRole(this);
   wireHandlers();

@@ -459,6 +459,13 @@ class TZUNO_VORTAK : public QWidget {
   // IMPORT PLAYLIST picks its file through this when set (tests set it);
   // otherwise the open dialog asks. An empty path means cancelled.
   std::function<QString()> choosePlaylistFile;
+  // Told after a handler changed what desktop media controls show (playing
+  // or muted, the stream, the station, the title, the volume); the MPRIS
+  // adaptor listens here instead of looking at the window on a timer.
+  std::function<void()> onPlayerStateChanged;
+  void playerStateChanged() {
+    if (onPlayerStateChanged) onPlayerStateChanged();
+  }
   // Longest stretch of import work between two repaints of its progress, in
   // ms; 0 repaints after every row.
   int ImportYieldMs = 25;

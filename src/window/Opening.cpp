@@ -104,6 +104,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   BASS_StreamFree(PlayStream);
   BASS_StreamFree(RecStream);
   BASS_Encode_Stop(RecStream);
+  playerStateChanged();
 
   // 3. A track cut off by the change of station is never kept.
   if (TrackState != QLatin1String("old")) DiscardInterruptedTrack();
@@ -217,6 +218,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
     OpenedStationName = visible->field(visible->selected(), 0).trimmed();
     VrLabel1->setText(CleanTitleText(OpenedStationName));
   }
+  playerStateChanged();
 
   // 16.-18. The resume is done; handle the titles already playing and start
   // the level meters.
@@ -256,4 +258,5 @@ void TZUNO_VORTAK::showStationFailure(const QString &reason) {
   const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + text;
   VrScrollText2->setLines({compact});
   Label59->setText(compact);
+  playerStateChanged();
 }

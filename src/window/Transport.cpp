@@ -91,6 +91,7 @@ void TZUNO_VORTAK::LMDSpeedButton2Click() {
     VrLed11->setLit(false);
     AdvGlassButton12->setSymbol(GlassButton::Symbol::Pause);
   }
+  playerStateChanged();
 }
 
 static void stepStation(TZUNO_VORTAK *w, int step) {
@@ -121,6 +122,7 @@ void TZUNO_VORTAK::VrWheel1Change() {
   }
   if (PlayState == QLatin1String("play")) BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   AdvTrackBar8->setPosition(p - 10);
+  playerStateChanged();
 }
 
 void TZUNO_VORTAK::AdvTrackBar8Change() { VrWheel1->setPosition(AdvTrackBar8->position() + 10); }

@@ -213,6 +213,7 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   BASS_StreamFree(PlayStream);
   BASS_StreamFree(RecStream);
   PlayStream = RecStream = 0;
+  playerStateChanged();
 
   // 3. A recording of a new track that was to be kept is cut off: its title
   // waits for the track to play again from its beginning, and the partial

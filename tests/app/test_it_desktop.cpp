@@ -165,6 +165,8 @@ TEST(Desktop, MprisDrivesThePlayingStationAndFollowsItsTitles) {
   EXPECT_TRUE(seen.contains("PropertiesChanged")) << seen.toStdString();
   EXPECT_TRUE(seen.contains("'PlaybackStatus': <'Paused'>")) << seen.toStdString();
   EXPECT_TRUE(seen.contains("Second - Extended")) << seen.toStdString();
+  EXPECT_TRUE(seen.contains("'Volume': <0.5>")) << seen.toStdString();
+  EXPECT_TRUE(seen.contains("Station B")) << seen.toStdString();
   monitor.kill();
   monitor.waitForFinished(3000);
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
+#include <optional>
 
 #include "EngineFixture.h"
 #include "LocalStation.h"
@@ -135,6 +137,60 @@ TEST_F(StationTest, TwoConnectionsToOneUrlPlaySideBySide) {
   EXPECT_GT(BASS_StreamGetFilePosition(rec, BASS_FILEPOS_CURRENT), 0u);
 }
 
+namespace {
+// When each title sync of a channel fired.
+struct TitleMoments {
+  std::mutex m;
+  std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> seen;
+  static void onTitle(HSYNC, DWORD channel, DWORD, void *user) {
+    auto *self = static_cast<TitleMoments *>(user);
+    std::string t = titleOf(BASS_ChannelGetTags(channel, BASS_TAG_META));
+    std::lock_guard lk(self->m);
+    self->seen.emplace_back(t, std::chrono::steady_clock::now());
+  }
+  std::optional<std::chrono::steady_clock::time_point> at(const std::string &title) {
+    std::lock_guard lk(m);
+    for (auto &s : seen)
+      if (s.first == title) return s.second;
+    return std::nullopt;
+  }
+};
+}  // namespace
+
+// The muted record stream is not decoded while nothing records it, yet it
+// keeps the audible stream's pace: the same position, the same title moments.
+TEST_F(StationTest, SilentStreamKeepsThePositionAndTitleMomentsOfTheAudibleOne) {
+  LocalStation station;
+  ASSERT_TRUE(station.ok()) << station.error();
+  HSTREAM play = open(station.url());
+  HSTREAM rec = open(station.url());
+  ASSERT_NE(play, 0u);
+  ASSERT_NE(rec, 0u);
+  TitleMoments a, b;
+  BASS_ChannelSetSync(play, BASS_SYNC_META, 0, &TitleMoments::onTitle, &a);
+  BASS_ChannelSetSync(rec, BASS_SYNC_META, 0, &TitleMoments::onTitle, &b);
+  BASS_ChannelSetAttribute(play, BASS_ATTRIB_VOL, 1.0f);
+  BASS_ChannelPlay(play, 0);
+  BASS_ChannelSetAttribute(rec, BASS_ATTRIB_VOL, 0.0f);
+  BASS_ChannelPlay(rec, 0);
+  for (const std::string t : {"Pace - One", "Pace - Two", "Pace - Three"}) {
+    playFor(1.5);
+    ASSERT_TRUE(station.setTitle(t));
+    ASSERT_TRUE(waitUntil([&] { return a.at(t) && b.at(t); })) << t;
+    const double apart = std::chrono::duration<double>(*a.at(t) - *b.at(t)).count();
+    EXPECT_LT(std::abs(apart), 0.3) << t;
+  }
+  // Read at the stream's pace, not as fast as the buffer allows: both are
+  // within a second (16000 bytes at 128 kbit/s) of each other.
+  const int64_t pa = int64_t(BASS_StreamGetFilePosition(play, BASS_FILEPOS_CURRENT));
+  const int64_t pr = int64_t(BASS_StreamGetFilePosition(rec, BASS_FILEPOS_CURRENT));
+  EXPECT_LT(std::abs(pa - pr), 16000) << pa << " " << pr;
+  EXPECT_EQ(BASS_ChannelGetLevel(rec), 0u);
+  // Turned up, it is heard: decoding took over.
+  BASS_ChannelSetAttribute(rec, BASS_ATTRIB_VOL, 1.0f);
+  EXPECT_TRUE(waitUntil([&] { return (BASS_ChannelGetLevel(rec) & 0xffff) > 8000; }, 5));
+}
+
 TEST_F(StationTest, PlaylistUrlLeadsToTheStream) {
   LocalStation station;
   ASSERT_TRUE(station.ok()) << station.error();
@@ -219,6 +275,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "record track/Stätion/T 1.flac"},
         EncoderCase{"oggenc", R"(oggenc2.exe -q 5 - -o "record track\Stätion\T 1.ogg")", "record track/Stätion/T 1.ogg"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// An encoder attached to the muted record stream, which was not decoded
+// until then, gets whole audio from its first sample on: no silence, no
+// dropout anywhere in the file (the station's tone never pauses).
+TEST_F(StationTest, EncoderOnTheSilentStreamGetsWholeAudioFromItsFirstSample) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  engine.SetEncoderFolder(folder.path().toStdString());
+  LocalStation station;
+  ASSERT_TRUE(station.ok()) << station.error();
+  HSTREAM h = open(station.url());
+  ASSERT_NE(h, 0u);
+  BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  for (int take = 1; take <= 2; ++take) {  // a second encoder after the first one ended, as the recorders do
+    playFor(1.5);
+    const std::string name = "take" + std::to_string(take) + ".flac";
+    std::u16string line = u16("flac.exe -s --ignore-chunk-sizes -5 - -o " + name);
+    ASSERT_NE(BASS_Encode_Start(h, line.c_str(), BASS_UNICODE | BASS_ENCODE_AUTOFREE, nullptr, nullptr), 0u);
+    playFor(2.5);
+    ASSERT_TRUE(BASS_Encode_Stop(h));
+    const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+    EXPECT_NEAR(probeDuration(path), 2.5, 0.8) << path;
+    const std::string report = capture("ffmpeg -hide_banner -nostats -i " + shellQuote(path) +
+                                       " -af silencedetect=n=-30dB:d=0.005 -f null - 2>&1");
+    EXPECT_EQ(report.find("silence_start"), std::string::npos) << report;
+    EXPECT_GT(peakDb(path), -10.0);
+  }
+}
 
 TEST_F(StationTest, FreeingAStreamFinishesItsEncoderAndAMissingProgramFailsCleanly) {
   QTemporaryDir folder;

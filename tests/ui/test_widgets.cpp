@@ -3,6 +3,10 @@
 #include <QWheelEvent>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QImage>
+#include <QPainter>
 
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"
@@ -11,6 +15,7 @@
 #include "ui/widgets/Led.h"
 #include "ui/widgets/NeedleMeter.h"
 #include "ui/widgets/ScrollText.h"
+#include "ui/widgets/SevenSegment.h"
 #include "ui/widgets/SmoothButton.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/TrackBar.h"
@@ -391,4 +396,55 @@ TEST(Buttons, FocusRingIsClearlyVisible) {
     ASSERT_TRUE(b->hasFocus());
     EXPECT_GT(ringPixels(*b), 2 * (b->width() + b->height()) / 2) << "a ring around the button";
   }
+}
+
+// The clocks copy their digits and window from pieces rendered once; the
+// copies look as drawing them directly does, to a few levels of rounding in
+// the blend (a painter moved by a hair's breadth cannot copy pieces and
+// draws directly).
+TEST(SevenSegment, CopiedPiecesLookAsDrawnDirectly) {
+  for (const QString text : {QStringLiteral("12:34:56"), QStringLiteral("0:07"), QStringLiteral("88:88")}) {
+    for (const QSize size : {QSize(100, 26), QSize(80, 26), QSize(131, 37)}) {
+      auto render = [&](qreal nudge, int times) {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(40, 60, 80));
+        for (int i = 0; i < times; ++i) {
+          QPainter p(&img);
+          p.translate(nudge, 0);
+          const QRectF r(QPointF(0, 0), QSizeF(size));
+          sevenseg::paintWindow(p, r);
+          sevenseg::paint(p, r.adjusted(5, 4, -5, -4), text, QColor(0, 255, 0));
+        }
+        return img;
+      };
+      const QImage direct = render(1e-4, 1), copied = render(0, 1), again = render(0, 1);
+      int worst = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const QRgb a = direct.pixel(x, y), b = copied.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      EXPECT_LE(worst, 6) << text.toStdString() << " " << size.width() << "x" << size.height();
+      EXPECT_EQ(copied, again);
+    }
+  }
+}
+
+// A needle that moves repaints only the strip it leaves and enters; what the
+// screen then shows is the meter drawn whole at the new value.
+TEST(NeedleMeter, MovingNeedleLeavesTheScreenAsAWholePaintWould) {
+  NeedleMeter meter;
+  meter.resize(200, 124);
+  meter.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+  for (int v : {0, 30000, 5000, 20000, 32768, 12345}) {
+    meter.setValue(v);
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  const QImage onScreen = QGuiApplication::primaryScreen()->grabWindow(meter.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = meter.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(onScreen.size(), whole.size());
+  EXPECT_EQ(onScreen, whole);
 }

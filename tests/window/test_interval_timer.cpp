@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWidget>
 
 #include "ui/IntervalTimer.h"
 
@@ -40,4 +41,23 @@ TEST(IntervalTimer, NewIntervalRestartsAndZeroNeverFires) {
   t.setInterval(20);  // a disabled timer stays quiet
   QTest::qWait(100);
   EXPECT_EQ(fired, before);
+}
+
+TEST(IntervalTimer, FollowingAWidgetTicksOnlyWhileItIsShown) {
+  QWidget meter;
+  IntervalTimer t(20);
+  t.followVisibilityOf(&meter);
+  t.setEnabled(true);
+  EXPECT_TRUE(t.isEnabled());
+  EXPECT_FALSE(t.isTicking());  // not shown yet
+  meter.show();
+  EXPECT_TRUE(t.isTicking());
+  meter.hide();
+  EXPECT_FALSE(t.isTicking());
+  EXPECT_TRUE(t.isEnabled());  // as the handlers set it
+  meter.show();
+  t.setEnabled(false);
+  EXPECT_FALSE(t.isTicking());
+  t.setEnabled(true);
+  EXPECT_TRUE(t.isTicking());
 }

@@ -70,6 +70,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   ASSERT_TRUE(station.ok()) << station.error();
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
+  w.show();  // the level meters move while they are shown
   ASSERT_TRUE(w.startedOk());
   const int intervalS = 4;
   w.CurvyEdit7->setText(QString::number(intervalS));

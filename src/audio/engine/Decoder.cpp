@@ -25,6 +25,9 @@ constexpr int kIoBufferSize = 4096;
 // missed is passed over to reach the next link.
 constexpr size_t kOggFindLimit = 2 * 65307;
 constexpr size_t kOggJoinLimit = 4u << 20;
+// Silent packets kept to bring the codec back: enough for an MP3 bit
+// reservoir (up to 511 bytes back), an AAC or Vorbis overlap, an Opus pre-roll.
+constexpr size_t kPrimingPackets = 6;
 std::once_flag g_quietLog;
 
 bool supportedCodec(AVCodecID id) {
@@ -50,6 +53,7 @@ bool supportedCodec(AVCodecID id) {
 }  // namespace
 
 Decoder::~Decoder() {
+  dropPriming();
   swr_free(&swr_);
   av_frame_free(&frame_);
   av_packet_free(&pkt_);
@@ -261,8 +265,9 @@ bool Decoder::openDemuxer(int *error) {
 bool Decoder::openCodec() {
   avcodec_free_context(&codec_);
   AVCodecParameters *par = fmt_->streams[stream_]->codecpar;
-  // MP3: the fixed-point decoder gives 16-bit samples directly, which is all we output.
-  const AVCodec *dec = par->codec_id == AV_CODEC_ID_MP3 ? avcodec_find_decoder_by_name("mp3") : nullptr;
+  // MP3: the floating-point decoder with its SIMD transforms takes about half
+  // the time of the fixed-point one, conversion to 16 bits included.
+  const AVCodec *dec = par->codec_id == AV_CODEC_ID_MP3 ? avcodec_find_decoder_by_name("mp3float") : nullptr;
   if (!dec) dec = avcodec_find_decoder(par->codec_id);
   if (!dec) return false;
   codec_ = avcodec_alloc_context3(dec);
@@ -306,6 +311,7 @@ bool Decoder::nextLinkKeepsCodec() const {
 }
 
 bool Decoder::nextLink() {
+  dropPriming();  // packets of the last link do not prime the next one
   bool keep = nextLinkKeepsCodec();
   std::vector<uint8_t> setup;
   if (keep && codec_->extradata) setup.assign(codec_->extradata, codec_->extradata + codec_->extradata_size);
@@ -437,7 +443,45 @@ bool Decoder::convert(AVFrame *f, std::vector<int16_t> &pcm) {
   return n > 0;
 }
 
-bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos) {
+int64_t Decoder::silentFrames(const AVPacket *pkt) {
+  const AVStream *st = fmt_->streams[stream_];
+  const AVRational tb = st->time_base;
+  if (pkt->duration <= 0 || tb.num <= 0 || tb.den <= 0) return -1;
+  // Longer than 10 s for one packet: a broken duration, decode it instead.
+  if (pkt->duration > int64_t(10) * tb.den / tb.num) return -1;
+  silentRest_ += pkt->duration * tb.num * kOutputRate;
+  int64_t frames = silentRest_ / tb.den;
+  silentRest_ %= tb.den;
+  return frames;
+}
+
+void Decoder::keepForPriming(AVPacket *pkt) {
+  AVPacket *kept = av_packet_alloc();
+  if (!kept) return;
+  av_packet_move_ref(kept, pkt);
+  priming_.push_back(kept);
+  if (priming_.size() > kPrimingPackets) {
+    av_packet_free(&priming_.front());
+    priming_.erase(priming_.begin());
+  }
+}
+
+void Decoder::dropPriming() {
+  for (AVPacket *&p : priming_) av_packet_free(&p);
+  priming_.clear();
+}
+
+void Decoder::primeCodec() {
+  skipped_ = false;
+  avcodec_flush_buffers(codec_);
+  for (AVPacket *p : priming_) {
+    avcodec_send_packet(codec_, p);
+    while (avcodec_receive_frame(codec_, frame_) >= 0) av_frame_unref(frame_);
+  }
+  dropPriming();
+}
+
+bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos, bool silent) {
   *bytePos = -1;
   if (ended_ || !fmt_ || !codec_) return false;
   if (!draining_) {
@@ -450,6 +494,12 @@ bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos) {
       }
       if (rc == AVERROR_EOF || rc == AVERROR_EXIT || avio_feof(io_) || atLinkEnd_) {
         draining_ = true;
+        if (skipped_) {
+          // Nothing worth draining: what the codec holds is older than the skipped packets.
+          skipped_ = false;
+          dropPriming();
+          avcodec_flush_buffers(codec_);
+        }
         avcodec_send_packet(codec_, nullptr);
       } else if (++readErrors_ > 1000) {
         ended_ = true;
@@ -460,6 +510,14 @@ bool Decoder::decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos) {
       noteMetadata();
       if (pkt_->stream_index == stream_) {
         *bytePos = pkt_->pos >= 0 ? int64_t(linkBase_) + pkt_->pos : -1;
+        const int64_t frames = silent ? silentFrames(pkt_) : -1;
+        if (frames >= 0) {
+          pcm.resize(pcm.size() + size_t(frames) * kOutputChannels, 0);
+          keepForPriming(pkt_);
+          skipped_ = true;
+          return true;
+        }
+        if (skipped_) primeCodec();
         avcodec_send_packet(codec_, pkt_);  // a bad packet is simply skipped
       }
       av_packet_unref(pkt_);

@@ -50,7 +50,15 @@ class Decoder {
   // Decodes at least one packet's worth (or nothing, for a bad packet) and
   // appends interleaved stereo samples to pcm. *bytePos is the stream byte
   // offset of the packet just decoded (-1 when unknown). False at the end.
-  bool decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos);
+  //
+  // silent: nobody hears or records these samples, only their pace counts.
+  // A packet whose length is known is then read but not decoded, and its
+  // length in output frames is appended as zeros; the byte offsets, the
+  // in-band titles and the links go on as when decoding. The last few such
+  // packets are kept, and the first call that decodes again runs them
+  // through a freshly flushed codec (output dropped), so the first audible
+  // samples are whole, as if decoding had never stopped.
+  bool decodeNext(std::vector<int16_t> &pcm, int64_t *bytePos, bool silent = false);
 
   // In-band title (Ogg/Opus/FLAC comments, ASF metadata) as ICY text
   // "StreamTitle='...';" when it changed since the last call.
@@ -80,6 +88,10 @@ class Decoder {
   bool nextLinkKeepsCodec() const;
   bool convert(AVFrame *frame, std::vector<int16_t> &pcm);
   void noteMetadata();
+  int64_t silentFrames(const AVPacket *pkt);  // output frames the packet lasts; -1 when unknown
+  void keepForPriming(AVPacket *pkt);         // takes the packet's reference
+  void primeCodec();                          // after silent packets: the codec catches up
+  void dropPriming();
 
   ReadFn read_;
   // Bytes read from the source and not yet handed to the demuxer.
@@ -111,6 +123,9 @@ class Decoder {
   bool titleChanged_ = false;
   std::string wmaTags_;
   std::string contentType_;
+  std::vector<AVPacket *> priming_;  // the last silent packets, oldest first
+  bool skipped_ = false;             // packets were passed over since the codec last decoded
+  int64_t silentRest_ = 0;           // sub-frame remainder of the silent lengths, in time-base units x rate
 };
 
 }  // namespace engine

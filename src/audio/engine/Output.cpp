@@ -61,7 +61,11 @@ std::unique_ptr<Output> Output::open(bool wantNull) {
 }
 
 Output::~Output() {
-  stop_ = true;
+  {
+    std::lock_guard lk(m_);
+    stop_ = true;
+  }
+  sourceAdded_.notify_all();
   if (nullThread_.joinable()) nullThread_.join();
   if (paStream_) {
     Pa_StopStream(static_cast<PaStream *>(paStream_));
@@ -71,8 +75,11 @@ Output::~Output() {
 }
 
 void Output::add(std::shared_ptr<OutputSource> source) {
-  std::lock_guard lk(m_);
-  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(std::move(source));
+  {
+    std::lock_guard lk(m_);
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(std::move(source));
+  }
+  sourceAdded_.notify_all();
 }
 
 void Output::remove(const OutputSource *source) {
@@ -106,6 +113,15 @@ void Output::runNullClock() {
   pthread_setname_np(pthread_self(), "kes-null-out");
   auto next = std::chrono::steady_clock::now();
   while (!stop_) {
+    {
+      // Nothing to play: sleep until a source comes, then keep time from there.
+      std::unique_lock lk(m_);
+      if (sources_.empty()) {
+        sourceAdded_.wait(lk, [this] { return stop_ || !sources_.empty(); });
+        next = std::chrono::steady_clock::now();
+      }
+    }
+    if (stop_) break;
     next += std::chrono::milliseconds(40);
     auto now = std::chrono::steady_clock::now();
     if (next < now - std::chrono::milliseconds(200)) next = now;  // suspended: don't race to catch up

@@ -1,8 +1,10 @@
 #pragma once
 // The sound output: one PortAudio callback (or, without a device or with
 // KESTROVA_AUDIO=null, a thread that keeps real time) pulls audio from every
-// playing source and mixes it.
+// playing source and mixes it. The null output's thread sleeps while no
+// source is playing.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,7 @@ class Output {
                         unsigned long flags, void *self);
 
   std::mutex m_;
+  std::condition_variable sourceAdded_;  // wakes the null output's thread
   std::vector<std::shared_ptr<OutputSource>> sources_;
   void *paStream_ = nullptr;
   bool paInitialised_ = false;

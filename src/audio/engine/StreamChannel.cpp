@@ -161,8 +161,10 @@ int StreamChannel::readForDecoder(uint8_t *buf, int size) {
   }
   for (;;) {
     if (stopping_) return -1;
+    // Waits for the network as long as it takes: shutdown() closes the ring,
+    // which wakes this read at once.
     bool timedOut = false;
-    size_t n = ring_->read(buf, size_t(size), std::chrono::milliseconds(250), &timedOut, &atCut);
+    size_t n = ring_->read(buf, size_t(size), std::chrono::minutes(10), &timedOut, &atCut);
     if (n > 0) return int(n);
     if (atCut) return 0;
     if (!timedOut) return ring_->finished() && !stopping_ ? 0 : -1;
@@ -213,7 +215,11 @@ void StreamChannel::shutdown() {
 }
 
 void StreamChannel::play() {
-  playing_ = true;
+  if (volume_ > 0.0f) heard_ = true;
+  {
+    std::lock_guard lk(pcmM_);  // the decoder looks at it under this lock before it sleeps
+    playing_ = true;
+  }
   pcmCv_.notify_all();
 }
 
@@ -225,16 +231,19 @@ void StreamChannel::decodeLoop() {
       std::unique_lock lk(pcmM_);
       auto queued = [&] { return (pcm_.size() - pcmRead_) / 2; };
       if (!(playing_ && queued() < kAheadFrames)) {
-        // Full enough: sleep until the output has drained it below the refill mark
-        // (it wakes us then; the timed wait covers a missed wake-up).
-        while (!stopping_ && !(playing_ && queued() < kRefillFrames))
-          pcmCv_.wait_for(lk, std::chrono::milliseconds(100));
+        // Full enough, or not playing yet: sleep until the output has drained
+        // it below the refill mark, play() starts it, or shutdown() stops it;
+        // each changes the state under this lock and then wakes us.
+        pcmCv_.wait(lk, [&] { return stopping_ || (playing_ && queued() < kRefillFrames); });
       }
       if (stopping_) return;
     }
     pcm.clear();
     int64_t pos = -1;
-    bool more = decoder_->decodeNext(pcm, &pos);
+    // Not heard and nothing wants its PCM (no encoder attached, no cut
+    // waiting for the encoders that follow it): read without decoding.
+    bool silent = !heard_ && !feed_->wanted();
+    bool more = decoder_->decodeNext(pcm, &pos, silent);
     if (stopping_) return;
 
     // Titles whose audio starts at or before this packet become current.

@@ -4,6 +4,13 @@
 // thread (FFmpeg, only while playing, about half a second ahead of the
 // output; a new decoder after each cut the source marks), its PCM queue read
 // by the output, its tags, syncs and attached encoders.
+//
+// A stream that has played at volume 0 from its start and has no encoder
+// attached (the muted record stream) is not decoded: its packets are read
+// and stand in the queue as silence of their length, so its position, its
+// title syncs and its download sync keep the pace and the moments of a
+// decoded stream. Decoding takes over at the next packet once an encoder is
+// attached or the volume goes up.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -56,7 +63,10 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   const char *tags(DWORD type);
   bool addSync(HSYNC handle, DWORD type, SYNCPROC *proc, void *user);
   void setHandle(DWORD h) { handle_ = h; }  // passed to sync callbacks as the channel
-  void setVolume(float v) { volume_ = v; }
+  void setVolume(float v) {
+    volume_ = v;
+    if (v > 0.0f) heard_ = true;
+  }
   void play();
   bool playing() const { return playing_; }
   DWORD level() const;
@@ -114,6 +124,7 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   std::atomic<bool> playing_{false};
   std::atomic<bool> downloadEnded_{false};
   std::atomic<float> volume_{1.0f};
+  std::atomic<bool> heard_{false};  // the volume was above 0 at play() or since
   std::atomic<DWORD> handle_{0};
 
   // PCM queue (interleaved stereo) between decoder and output.

@@ -42,8 +42,22 @@ void NeedleMeter::setValue(int v) {
   m_value = v;
   const int step = stepFor(v);
   if (step == m_step) return;
+  // Only where the needle was and where it goes is painted again.
+  const QRect before = needleBounds(m_step);
   m_step = step;
-  update();
+  update(before | needleBounds(m_step));
+}
+
+QRect NeedleMeter::needleBounds(int step) const {
+  const Geometry g = geometry();
+  const qreal a = angleFor(qreal(step) / m_steps);
+  const qreal scale = qBound<qreal>(0.6, g.radius / 60.0, 2.0);
+  const QPointF tip = onArc(g.pivot, g.radius + 4.0 * scale, a);
+  const QPointF base = onArc(g.pivot, g.radius * 0.12, a);
+  // The needle, its shadow (1.5, 2 px away) and the widest pen with its round caps.
+  const QRectF line = QRectF(base, tip).normalized().united(QRectF(base, tip).normalized().translated(1.5, 2.0));
+  const qreal pad = 1.6 * scale + 2.0;
+  return line.adjusted(-pad, -pad, pad, pad).toAlignedRect().intersected(rect());
 }
 
 NeedleMeter::Geometry NeedleMeter::geometry() const {

@@ -1,7 +1,7 @@
 #pragma once
 // An analog VU-style needle meter for a level of 0..32768. The scale, face and
 // glass are drawn once per size; a new value repaints only when the needle
-// would move on screen.
+// would move on screen, and only the strip the needle leaves and enters.
 
 #include <QPixmap>
 #include <QWidget>
@@ -33,6 +33,7 @@ class NeedleMeter : public QWidget {
   };
   Geometry geometry() const;
   int stepFor(int value) const;
+  QRect needleBounds(int step) const;  // what the needle at `step` paints, shadow included
   void rebuildCache();
 
   int m_value = 0;
