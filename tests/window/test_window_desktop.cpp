@@ -91,7 +91,7 @@ TEST(Keyboard, NamesForScreenReadersAndATopToBottomTabOrder) {
   EXPECT_EQ(w.AdvSmoothButton6->nextInFocusChain(), w.AdvSmoothButton5);
   // The volume wheel (top) comes before the list (middle) and the list switches (bottom).
   int wheel = -1, list = -1, switches = -1, i = 0;
-  for (QWidget *x = w.VrWheel1; i < 200; x = x->nextInFocusChain(), ++i) {
+  for (QWidget *x = w.VrWheel1; i < 2000; x = x->nextInFocusChain(), ++i) {
     if (x == w.VrWheel1 && wheel < 0) wheel = i;
     if (x == w.LMDListBox2 && list < 0) list = i;
     if (x == w.AdvSmoothButton8 && switches < 0) switches = i;
