@@ -38,6 +38,7 @@
 #include "storage/Rows.h"
 #include "storage/TextFile.h"
 #include "ui/widgets/RowsView.h"
+#include "ui/MessageDialog.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -247,9 +248,11 @@ int benchWindow(const QStringList& lines) {
   report("import 50k into 50k", importMs, "read + hash-set check", hashSetMs, "< 2000 ms");
   tableRow("import progress repaints", fixed(watch.paints / (importMs / 1000.0), 1, " /s"), "", "", ">= 10 /s");
 
-  // A 100 MB file of noise (no NUL byte, so it is read as text to the end):
-  // the window keeps painting while it works.
+  // A 100 MB file of noise (no NUL byte): the import reads it, refuses it as
+  // not text, and the window keeps painting while it works. The refusal is a
+  // message, recorded here instead of waiting for a click.
   {
+    MessageDialog::setRecording(true);
     const QString noisePath = app + "noise.m3u";
     QFile f(noisePath);
     f.open(QIODevice::WriteOnly);
@@ -276,6 +279,10 @@ int benchWindow(const QStringList& lines) {
     std::printf("import of 100 MB of noise (.m3u): %.0f ms, %d rows added, progress painted %d times, longest gap %.0f ms\n",
                 noiseMs, w->alllist.count() - before, noiseWatch.paints, noiseWatch.longestGapNs / 1e6);
     QFile::remove(noisePath);
+    if (!MessageDialog::recorded().isEmpty())
+      std::printf("  told: %s\n", MessageDialog::recorded().last().toLocal8Bit().constData());
+    MessageDialog::recorded().clear();
+    MessageDialog::setRecording(false);
   }
 
   // 100,000 rows for the other commands.
