@@ -250,7 +250,7 @@ int benchWindow(const QStringList& lines) {
 
   // A 100 MB file of noise (no NUL byte): the import reads it, refuses it as
   // not text, and the window keeps painting while it works. The refusal is a
-  // message, recorded here instead of waiting for a click.
+  // message, recorded (from here on) instead of waiting for a click.
   {
     MessageDialog::setRecording(true);
     const QString noisePath = app + "noise.m3u";
@@ -279,10 +279,10 @@ int benchWindow(const QStringList& lines) {
     std::printf("import of 100 MB of noise (.m3u): %.0f ms, %d rows added, progress painted %d times, longest gap %.0f ms\n",
                 noiseMs, w->alllist.count() - before, noiseWatch.paints, noiseWatch.longestGapNs / 1e6);
     QFile::remove(noisePath);
+    QApplication::processEvents();  // the refusal is told from the event loop
     if (!MessageDialog::recorded().isEmpty())
       std::printf("  told: %s\n", MessageDialog::recorded().last().toLocal8Bit().constData());
     MessageDialog::recorded().clear();
-    MessageDialog::setRecording(false);
   }
 
   // 100,000 rows for the other commands.
