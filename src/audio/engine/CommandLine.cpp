@@ -23,6 +23,8 @@ std::string debianProgram(const std::string& program) {
   return program;
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -40,8 +42,6 @@ void appendUtf8(std::string& out, char32_t c) {
     out += char(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 std::vector<std::string> splitCommandLine(const std::string& line) {
   std::vector<std::string> args;

@@ -20,4 +20,7 @@ std::vector<std::string> splitCommandLine(const std::string& utf8CommandLine);
 // An unpaired surrogate becomes U+FFFD. Null gives "".
 std::string utf16ToUtf8(const char16_t* text);
 
+// Appends the UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, char32_t c);
+
 }  // namespace engine

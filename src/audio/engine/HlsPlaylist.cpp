@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 
+#include "audio/engine/CommandLine.h"
 #include "audio/engine/PlaylistUrl.h"
 
 namespace engine::hls {
@@ -112,23 +113,9 @@ std::string id3Text(const uint8_t *p, size_t n) {
   --n;
   std::string out;
   auto put = [&](uint32_t c) {
-    if (c == 0) return;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
+    if (c != 0) appendUtf8(out, c);
   };
+
   if (enc == 0) {
     for (size_t i = 0; i < n && p[i]; ++i) put(p[i]);
   } else if (enc == 3) {
