@@ -75,39 +75,6 @@ std::optional<QStringConverter::Encoding> markLessUtf16(const QByteArray& bytes)
   return enc;
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF),
-// with at least one character beyond ASCII. Stops at the first byte that
-// cannot be UTF-8, which in code page text comes early.
-bool isNonAsciiUtf8(const QByteArray& bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const qsizetype n = bytes.size();
-  bool high = false;
-  for (qsizetype i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    high = true;
-    int more;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) more = 1;
-    else if (c == 0xE0) more = 2, lo = 0xA0;
-    else if (c == 0xED) more = 2, hi = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) more = 2;
-    else if (c == 0xF0) more = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) more = 3;
-    else if (c == 0xF4) more = 3, hi = 0x8F;
-    else return false;
-    if (n - i <= more) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (int k = 2; k <= more; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    i += more + 1;
-  }
-  return high;
-}
-
 // Writes all bytes to fd, honouring an injected fault. errno is set on failure.
 bool writeAll(int fd, const QByteArray& bytes, const std::optional<WriteFault>& fault) {
   qint64 done = 0;
@@ -137,6 +104,36 @@ bool writeAll(int fd, const QByteArray& bytes, const std::optional<WriteFault>& 
 }
 
 }  // namespace
+
+bool isNonAsciiUtf8(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  bool high = false;
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    high = true;
+    int more;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) more = 1;
+    else if (c == 0xE0) more = 2, lo = 0xA0;
+    else if (c == 0xED) more = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) more = 2;
+    else if (c == 0xF0) more = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) more = 3;
+    else if (c == 0xF4) more = 3, hi = 0x8F;
+    else return false;
+    if (n - i <= more) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (int k = 2; k <= more; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return high;
+}
 
 void syncFolder(const QString& folder) {
   const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -74,6 +74,12 @@ QString lastWriteError();
 using WriteObserver = std::function<void(const QString& path, bool ok, const QString& reason)>;
 void setWriteObserver(WriteObserver observer);
 
+// True when bytes are strict UTF-8 (no overlong forms, no surrogates, nothing
+// above U+10FFFF, no cut-off sequence) holding at least one byte above 0x7F:
+// text that is almost surely UTF-8 and not 8-bit text. Stops at the first
+// byte that cannot be UTF-8, which in code-page text comes early.
+bool isNonAsciiUtf8(const QByteArray& bytes);
+
 // The pieces above, for callers that already hold the bytes.
 QString decode(const QByteArray& bytes);      // mark detection, UTF-8 / UTF-16 detection, code page fallback
 QStringList splitLines(QStringView text);      // CR LF / LF / CR; no entry after a final break

@@ -1,6 +1,7 @@
 #include "titles/TitleText.h"
 
 #include "storage/CodePage.h"
+#include "storage/TextFile.h"
 
 SplitTag splitStreamTag(const QString &tagText, bool wma) {
   const QString name = wma ? QStringLiteral("caption") : QStringLiteral("StreamTitle");
@@ -23,35 +24,7 @@ QString DecodeTitleText(const QString &raw, const QString &mode) {
   return raw;
 }
 
-bool isNonAsciiUtf8(const QByteArray &bytes) {
-  bool nonAscii = false;
-  const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    nonAscii = true;
-    int more;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) more = 1;
-    else if (c == 0xE0) more = 2, lo = 0xA0;          // no overlong three-byte form
-    else if (c == 0xED) more = 2, hi = 0x9F;          // no surrogates
-    else if (c >= 0xE1 && c <= 0xEF) more = 2;
-    else if (c == 0xF0) more = 3, lo = 0x90;          // no overlong four-byte form
-    else if (c >= 0xF1 && c <= 0xF3) more = 3;
-    else if (c == 0xF4) more = 3, hi = 0x8F;          // nothing above U+10FFFF
-    else return false;                                // 0x80..0xC1, 0xF5..0xFF never lead
-    if (n - i - 1 < more) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (int k = 2; k <= more; ++k)
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    i += 1 + more;
-  }
-  return nonAscii;
-}
+bool isNonAsciiUtf8(const QByteArray &bytes) { return textfile::isNonAsciiUtf8(bytes); }
 
 QString DetectTitleText(const QString &raw) {
   const QByteArray bytes = codepage::fromUnicode(raw);

@@ -25,6 +25,8 @@ QString DecodeTitleText(const QString &raw, const QString &mode);
 // nothing above U+10FFFF, no cut-off sequence) and hold at least one byte
 // above 0x7F: text that is almost surely UTF-8 and not 8-bit text. Plain
 // ASCII, a single 8-bit letter or an invalid sequence anywhere give false.
+// The list files' check (textfile::isNonAsciiUtf8), so titles and files are
+// told apart by one rule.
 bool isNonAsciiUtf8(const QByteArray &bytes);
 
 // The reading for a station without a text mode while UTF-8 detection is on:
