@@ -63,6 +63,10 @@ constexpr DWORD BASS_SYNC_WMA_META = 0x10101;
 
 // BASS_ChannelSetAttribute.
 constexpr DWORD BASS_ATTRIB_VOL = 2;
+// Not part of the original boundary: seconds the channel's encoders are fed
+// behind its decoder (a delay line, 0 to 4), so EncodeCutQuiet can cut in the
+// recent past. Setting it ends a waiting EncodeCutQuiet at once.
+constexpr DWORD BASS_ATTRIB_ENCODE_LAG = 0x10400;
 
 // Configuration options.
 constexpr DWORD BASS_CONFIG_NET_TIMEOUT = 11;   // ms
@@ -126,6 +130,17 @@ class AudioApi {
   // with exactly frame `position`, no gap and no overlap, when it starts
   // within a few seconds. Returns the position used, (QWORD)-1 on error.
   virtual QWORD EncodeCut(DWORD handle, QWORD position) = 0;
+  // Not part of the original boundary: as EncodeCut, at the quiet moment
+  // between two songs: the middle of the quietest stretch of at least 150 ms
+  // within `reach` frames before or after the frame decoded at the call (below
+  // -40 dBFS, or 20 dB under the second around it), or that frame itself when
+  // none qualifies. Looks back only as far as the channel's encoders have not
+  // got yet (see BASS_ATTRIB_ENCODE_LAG). Waits until the decoder has passed
+  // the window (bounded; a freed stream or a change of the lag ends the wait
+  // with what was decoded). *offset (when not null) gets the cut's distance
+  // from the frame decoded at the call, in frames. Returns the position used,
+  // (QWORD)-1 on error.
+  virtual QWORD EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) = 0;
   // BASS_ACTIVE_PLAYING while the encoder (a handle from EncodeStart) runs;
   // BASS_ACTIVE_STOPPED once it was stopped, its stream freed, or its process
   // ended by itself (it failed: a full disk, a crash). Never blocks.
@@ -179,4 +194,7 @@ inline HENCODE BASS_Encode_Start(DWORD h, const void *cmd, DWORD flags, ENCODEPR
 }
 inline BOOL BASS_Encode_Stop(DWORD h) { return audioApi().EncodeStop(h); }
 inline QWORD BASS_Encode_Cut(DWORD h, QWORD position) { return audioApi().EncodeCut(h, position); }
+inline QWORD BASS_Encode_CutQuiet(DWORD h, QWORD reach, int64_t *offset) {
+  return audioApi().EncodeCutQuiet(h, reach, offset);
+}
 inline DWORD BASS_Encode_IsActive(HENCODE h) { return audioApi().EncodeIsActive(h); }

@@ -9,6 +9,17 @@ QString cueIndexTime(qint64 totalSeconds) {
   return QStringLiteral("%1:%2:00").arg(minutes, 3, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
+QString cueIndexTimeMs(qint64 totalMs) {
+  if (totalMs < 0) totalMs = 0;
+  const qint64 frames = totalMs * 75 / 1000;
+  const qint64 minutes = frames / (75 * 60);
+  const qint64 seconds = frames / 75 - 60 * minutes;
+  return QStringLiteral("%1:%2:%3")
+      .arg(minutes, 3, 10, QLatin1Char('0'))
+      .arg(seconds, 2, 10, QLatin1Char('0'))
+      .arg(frames % 75, 2, 10, QLatin1Char('0'));
+}
+
 QString cueText(const QString &text) {
   QString s = text;
   for (QChar &c : s) {

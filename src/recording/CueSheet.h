@@ -9,6 +9,9 @@
 
 // "004:35:00": at least three digits of minutes, two of seconds, ":00".
 QString cueIndexTime(qint64 totalSeconds);
+// The same to the CUE frame (1/75 s): "mmm:ss:ff", for a cut placed between
+// whole seconds.
+QString cueIndexTimeMs(qint64 totalMs);
 // The four lines of one track entry, with their leading spaces: "TRACK 0n"
 // below 10, "TRACK n" from 10 on. The title goes through cueText().
 QStringList cueTrackEntry(int number, const QString &title, const QString &indexTime);

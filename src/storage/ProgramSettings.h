@@ -26,6 +26,7 @@ inline constexpr const char *kTitleNotifications = "titleNotifications";  // [0]
 inline constexpr const char *kTrayIcon = "trayIcon";                      // [0] an icon in the system tray
 inline constexpr const char *kDirectoryUrl = "directoryUrl";              // [""] the station directory's base address ("" = discover)
 inline constexpr const char *kDirectoryClicks = "directoryClicks";        // [0] tell the directory which station was played
+inline constexpr const char *kCutAtSilence = "cutAtSilence";              // [0] cut tracks at the silence between songs
 }  // namespace programsettings
 
 class ProgramSettings {

@@ -1,4 +1,4 @@
-// The DESKTOP settings page: UTF-8 detection of titles, title notifications,
+// The DESKTOP settings page: UTF-8 detection of titles, the cut at the silence, title notifications,
 // the tray icon; Ctrl+Q and Ctrl+F for every page.
 #include "window/DesktopComforts.h"
 
@@ -68,12 +68,19 @@ DesktopComforts::DesktopComforts(TZUNO_VORTAK *window) : QObject(window), w_(win
   notifyBox->setToolTip(QStringLiteral("A desktop notification shows each new title"));
   trayBox = settingBox(page_, "TrayBox", QStringLiteral("Icon in the system tray"), 2);
   trayBox->setToolTip(QStringLiteral("Click the icon to show or hide the window"));
+  cutAtSilenceBox = settingBox(page_, "CutAtSilenceBox", QStringLiteral("Cut tracks at the silence between songs"), 3);
+  cutAtSilenceBox->setToolTip(QStringLiteral(
+      "Recorded tracks begin and end at the quiet moment between two songs (within 4 s of the title change)"));
 
   connect(detectUtf8Box, &QCheckBox::toggled, this,
           [this](bool on) { w_->programSettings.setFlag(programsettings::kDetectUtf8Titles, on); });
   connect(notifyBox, &QCheckBox::toggled, this, [this](bool on) {
     w_->programSettings.setFlag(programsettings::kTitleNotifications, on);
     lastNotified_.clear();
+  });
+  connect(cutAtSilenceBox, &QCheckBox::toggled, this, [this](bool on) {
+    w_->programSettings.setFlag(programsettings::kCutAtSilence, on);
+    w_->applyTrackCutLag();
   });
   connect(trayBox, &QCheckBox::toggled, this, [this](bool on) {
     w_->programSettings.setFlag(programsettings::kTrayIcon, on);
@@ -104,7 +111,8 @@ DesktopComforts::~DesktopComforts() { delete tray_; }
 void DesktopComforts::settingsLoaded() {
   const ProgramSettings &s = w_->programSettings;
   {
-    const QSignalBlocker a(detectUtf8Box), b(notifyBox), c(trayBox);
+    const QSignalBlocker a(detectUtf8Box), b(notifyBox), c(trayBox), d(cutAtSilenceBox);
+    cutAtSilenceBox->setChecked(s.flag(programsettings::kCutAtSilence, false));
     detectUtf8Box->setChecked(s.flag(programsettings::kDetectUtf8Titles, true));
     notifyBox->setChecked(s.flag(programsettings::kTitleNotifications, false));
     trayBox->setChecked(s.flag(programsettings::kTrayIcon, false));

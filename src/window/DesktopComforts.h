@@ -8,7 +8,10 @@
 //    replacing the previous one, without sound;
 //  - "Icon in the system tray" (off): a tray icon whose click shows or hides
 //    the window, whose menu holds play/stop, RECORD TRACK, the compact bar
-//    and quit, and whose tool tip is the current title.
+//    and quit, and whose tool tip is the current title;
+//  - "Cut tracks at the silence between songs" (off): the track recorder cuts
+//    at the quiet moment near the title change (the window's recorder reads
+//    the value; toggling sets the record stream's delay line at once).
 // Every box shows a value of kestrova.ini (ProgramSettings) and writes it
 // back when it changes; the program reads the value, never the box.
 // Also here, for every page: Ctrl+Q closes the window as Close does, and
@@ -45,6 +48,7 @@ class DesktopComforts : public QObject {
   // Ctrl+F: the find field of the list the window shows, if any.
   void find();
 
+  QCheckBox *cutAtSilenceBox = nullptr;  // "Cut tracks at the silence between songs"
   QCheckBox *detectUtf8Box = nullptr;  // "Detect UTF-8 titles"
   QCheckBox *notifyBox = nullptr;      // "Notify on each title"
   QCheckBox *trayBox = nullptr;        // "Icon in the system tray"

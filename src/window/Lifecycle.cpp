@@ -162,6 +162,7 @@ void TZUNO_VORTAK::FormDestroy() {
   if (Timer2->isEnabled()) stopStreamRecording();
   checkRunningEncoders();
   endCompleteTrackInDelay();
+  hurryTrackCut();
   recorderJobs().waitIdle();
   if (RecStream != 0) BASS_Encode_Stop(RecStream);
   judgeTrackRecordingAtExit();

@@ -379,6 +379,22 @@ class TZUNO_VORTAK : public QWidget {
   // Encoders that run, checked every second for one that ended by itself.
   RunningEncoders runningEncoders;
   quint64 trackRun = 0;  // counts the track recorder's runs
+  // "Cut tracks at the silence between songs": the record stream's encoders
+  // run through a delay line, and each run of the track recorder cuts at the
+  // quiet moment near its nominal point (the title change plus the delay).
+  static constexpr int kTrackCutReachSeconds = 4;  // the delay line, and the look either side
+  bool cutAtSilence() const;
+  void applyTrackCutLag();  // sets the record stream's delay line to the option
+  void hurryTrackCut();     // a cut waiting for the decoder is made now (exit, station change)
+  // Where the last quiet cut landed, from the nominal point; the CUE entry
+  // of the title change behind it follows.
+  void quietTrackCutPlaced(qint64 offsetMs);
+  // The last CUE entry made with the option on, while its cut is not known.
+  struct QuietCueEntry {
+    quint64 streamRun = 0;
+    qsizetype line = -1;  // its INDEX line in LMDListBox9
+    qint64 nominalSeconds = 0;
+  } quietCueEntry;
   class QTimer *encoderWatch = nullptr;
   void encoderStarted(const RunningEncoder &e);
   void checkRunningEncoders();

@@ -189,6 +189,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   BASS_ChannelPlay(PlayStream, false);
   BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_VOL, 0.0f);
+  applyTrackCutLag();
   BASS_ChannelPlay(RecStream, false);
 
   // 12.-13. Counters and indicators of a fresh station.

@@ -67,6 +67,7 @@ bool noTitleShown(const TZUNO_VORTAK *w) {
 }
 
 const QString kRecordingOff = QStringLiteral("Отключена запись в настройках.");
+constexpr int kRecordRate = 44100;  // the engine's decoded frames per second
 
 qint64 monotonicMs() {
   static QElapsedTimer clock = [] {
@@ -293,8 +294,11 @@ void TZUNO_VORTAK::DiscardInterruptedTrack() {
   TrackFileUnfinished = false;
   if (!trackRecordings.writing() && !flagged && discardLeftovers.isEmpty()) return;
   // Starts handed in before have run, so every file of the recording exists
-  // by now and none appears after it was removed.
+  // by now and none appears after it was removed (a cut at the silence that
+  // still waits for the decoder is made at once).
+  hurryTrackCut();
   recorderJobs().waitIdle();
+  applyTrackCutLag();
   QStringList cut = trackRecordings.cutOff();
   if (flagged && !cut.contains(TrackFilePath)) cut << TrackFilePath;
   QStringList remaining;
@@ -318,7 +322,19 @@ void TZUNO_VORTAK::Timer3Timer() {
   Timer3->setEnabled(false);
   const HSTREAM rec = RecStream;
   ++trackRun;
-  recorderJobs().post([rec] { BASS_Encode_Cut(rec, QWORD(-1)); });
+  if (cutAtSilence()) {
+    // At the quiet moment near here; the job waits (a few seconds) until the
+    // decoder has passed the look-ahead, and the encoders of the next
+    // recording, queued behind it, start exactly there.
+    QPointer<TZUNO_VORTAK> self(this);
+    recorderJobs().post([self, rec] {
+      int64_t offset = 0;
+      if (BASS_Encode_CutQuiet(rec, QWORD(kTrackCutReachSeconds) * kRecordRate, &offset) == QWORD(-1)) return;
+      postToWindow(self, [offset](TZUNO_VORTAK *w) { w->quietTrackCutPlaced(offset * 1000 / kRecordRate); });
+    });
+  } else {
+    recorderJobs().post([rec] { BASS_Encode_Cut(rec, QWORD(-1)); });
+  }
   trackRecordings.ended();
   TrackFileUnfinished = false;
 
@@ -383,6 +399,40 @@ void TZUNO_VORTAK::Timer3Timer() {
     Label37->show();
     Label37->repaint();
   }
+}
+
+bool TZUNO_VORTAK::cutAtSilence() const { return programSettings.flag(programsettings::kCutAtSilence, false); }
+
+void TZUNO_VORTAK::applyTrackCutLag() {
+  if (RecStream != 0)
+    BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, cutAtSilence() ? float(kTrackCutReachSeconds) : 0.0f);
+}
+
+void TZUNO_VORTAK::hurryTrackCut() {
+  if (RecStream != 0 && cutAtSilence()) BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, 0.0f);
+}
+
+void TZUNO_VORTAK::quietTrackCutPlaced(qint64 offsetMs) {
+  // The CUE entry of the title change behind this cut moves with it; an
+  // entry stays at or after the one before it.
+  QuietCueEntry &e = quietCueEntry;
+  if (e.line < 0 || !Timer8->isEnabled() || e.streamRun != streamRun) return;
+  const QStringList &items = LMDListBox9.items();
+  if (e.line >= items.size() || !items[e.line].startsWith(QLatin1String("    INDEX 01 "))) return;
+  qint64 ms = e.nominalSeconds * 1000 + offsetMs;
+  for (qsizetype i = e.line - 1; i >= 0; --i) {
+    if (!items[i].startsWith(QLatin1String("    INDEX 01 "))) continue;
+    const QStringList mmssff = items[i].mid(13).split(QLatin1Char(':'));
+    if (mmssff.size() == 3) {
+      const qint64 before =
+          (mmssff[0].toLongLong() * 60 + mmssff[1].toLongLong()) * 1000 + mmssff[2].toLongLong() * 1000 / 75;
+      ms = std::max(ms, before + 1000);  // never before the entry above it
+    }
+    break;
+  }
+  LMDListBox9.setText(int(e.line), QStringLiteral("    INDEX 01 ") + cueIndexTimeMs(ms));
+  e.line = -1;
+  writeCueSheet();
 }
 
 void TZUNO_VORTAK::LMDSpeedButton1Click9() {

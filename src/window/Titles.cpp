@@ -80,6 +80,8 @@ void TZUNO_VORTAK::PlayTitleChanged() {
     LastCueTitle = title;
     ++CueTrackNumber;
     for (const QString &line : cueTrackEntry(CueTrackNumber, title, cueIndexTime(total))) LMDListBox9.add(line);
+    // With the cut at the silence, the INDEX follows where the cut lands.
+    if (cutAtSilence()) quietCueEntry = {streamRun, LMDListBox9.count() - 1, total};
     writeCueSheet();
   }
 

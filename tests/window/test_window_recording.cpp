@@ -12,6 +12,8 @@
 
 #include "WindowHarness.h"
 #include "storage/CodePage.h"
+#include "storage/ProgramSettings.h"
+#include "window/DesktopComforts.h"
 
 namespace {
 
@@ -770,4 +772,50 @@ TEST(RecorderFaults, TracksBeyond99GoOnInASecondSheet) {
   EXPECT_EQ(second[3], "  TRACK 01 AUDIO");
   EXPECT_EQ(second[4], "    TITLE \"Song 100\"");
   EXPECT_EQ(second[6], "    INDEX 01 016:44:00");
+}
+
+// "Cut tracks at the silence between songs": the record stream gets its delay
+// line at the opening and when the box is toggled, each run of the track
+// recorder cuts at the quiet moment instead of the present, and the stream
+// recording's CUE entry moves to where the cut landed (to the CUE frame,
+// never before the entry above it). Off, nothing of it happens.
+TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
+  struct Case {
+    bool on;
+    int64_t offsetFrames;
+    QString index;  // the entry of title change "T2", nominally 605 s
+  } cases[] = {
+      {false, 0, "    INDEX 01 010:05:00"},
+      {true, -3 * 44100 / 2, "    INDEX 01 010:03:37"},  // 1.5 s earlier
+      {true, 44100 * 5 / 4, "    INDEX 01 010:06:18"},  // 1.25 s later
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offsetFrames);
+    Recording h;
+    TZUNO_VORTAK &w = h.w();
+    h.audio.quietCutOffset = c.offsetFrames;
+    w.desktopComforts->cutAtSilenceBox->setChecked(c.on);
+    EXPECT_EQ(w.programSettings.flag(programsettings::kCutAtSilence, false), c.on);
+    w.LMDSpeedButton1Click();  // reopen: the delay line is set at the opening
+    EXPECT_EQ(h.audio.stream(w.RecStream)->encodeLag, c.on ? 4.0f : 0.0f);
+    EXPECT_EQ(h.audio.stream(w.PlayStream)->encodeLag, 0.0f);
+
+    h.title("T1");
+    w.LMDSpeedButton4Click();  // RECORD STREAM
+    h.settle();
+    w.StreamRecordSeconds = 601;
+    h.title("T2");
+    h.fire();
+    const std::string rec = std::to_string(w.RecStream);
+    EXPECT_EQ(h.audio.logged("EncodeCutQuiet " + rec + " " + std::to_string(4 * 44100)), c.on);
+    EXPECT_EQ(h.audio.logged("EncodeCut " + rec), !c.on);
+    h.cueWritten();
+    const QStringList lines = h.readLines("record stream/" + w.StreamRecordName + ".cue");
+    ASSERT_EQ(lines.size(), 7 + 4);
+    EXPECT_EQ(lines[10], c.index);
+
+    // The box works on the running station at once.
+    w.desktopComforts->cutAtSilenceBox->setChecked(!c.on);
+    EXPECT_EQ(h.audio.stream(w.RecStream)->encodeLag, c.on ? 0.0f : 4.0f);
+  }
 }

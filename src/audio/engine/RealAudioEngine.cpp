@@ -215,8 +215,12 @@ HSYNC RealAudioEngine::ChannelSetSync(DWORD handle, DWORD type, QWORD, SYNCPROC 
 BOOL RealAudioEngine::ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
   auto s = find(handle);
   if (!s) return fail(BASS_ERROR_HANDLE);
-  if (attrib != BASS_ATTRIB_VOL) return fail(BASS_ERROR_ILLTYPE);
   if (!(value >= 0.0f)) value = 0.0f;  // also NaN
+  if (attrib == BASS_ATTRIB_ENCODE_LAG) {
+    s->setEncoderLag(size_t(std::min(value, 4.0f) * float(engine::kOutputRate)));
+    return ok();
+  }
+  if (attrib != BASS_ATTRIB_VOL) return fail(BASS_ERROR_ILLTYPE);
   s->setVolume(std::min(value, 1.0f));
   return ok();
 }
@@ -300,30 +304,43 @@ BOOL RealAudioEngine::EncodeStop(DWORD handle) {
   return ok();
 }
 
-QWORD RealAudioEngine::EncodeCut(DWORD handle, QWORD position) {
-  std::shared_ptr<engine::StreamChannel> s;
-  {
-    std::lock_guard lk(m_);
-    auto e = encoders_.find(handle);
-    DWORD channel = e != encoders_.end() ? e->second : handle;
-    auto it = streams_.find(channel);
-    if (it == streams_.end()) return fail(BASS_ERROR_HANDLE), QWORD(-1);
-    s = it->second;
+std::shared_ptr<engine::StreamChannel> RealAudioEngine::encoderChannel(DWORD handle) {
+  std::lock_guard lk(m_);
+  auto e = encoders_.find(handle);
+  DWORD channel = e != encoders_.end() ? e->second : handle;
+  auto it = streams_.find(channel);
+  return it == streams_.end() ? nullptr : it->second;
+}
+
+void RealAudioEngine::forgetEndedEncoders() {
+  std::lock_guard lk(m_);
+  for (auto i = encoderProcesses_.begin(); i != encoderProcesses_.end();) {
+    if (!i->second.expired()) {
+      ++i;
+      continue;
+    }
+    encoders_.erase(i->first);
+    i = encoderProcesses_.erase(i);
   }
+}
+
+QWORD RealAudioEngine::EncodeCut(DWORD handle, QWORD position) {
+  auto s = encoderChannel(handle);
+  if (!s) return fail(BASS_ERROR_HANDLE), QWORD(-1);
   // The ended encoders' processes are gone once it returns; EncodeIsActive
   // then reports them stopped by themselves.
   const QWORD at = s->cutEncoders(position == QWORD(-1) ? engine::EncoderFeed::kNow : position);
-  {
-    std::lock_guard lk(m_);
-    for (auto i = encoderProcesses_.begin(); i != encoderProcesses_.end();) {
-      if (!i->second.expired()) {
-        ++i;
-        continue;
-      }
-      encoders_.erase(i->first);
-      i = encoderProcesses_.erase(i);
-    }
-  }
+  forgetEndedEncoders();
+  t_error = BASS_OK;
+  return at;
+}
+
+QWORD RealAudioEngine::EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) {
+  auto s = encoderChannel(handle);
+  if (!s) return fail(BASS_ERROR_HANDLE), QWORD(-1);
+  // Half a minute at most either side: the history holds no more anyway.
+  const QWORD at = s->cutEncodersQuiet(size_t(std::min<QWORD>(reach, QWORD(engine::kOutputRate) * 30)), offset);
+  forgetEndedEncoders();
   t_error = BASS_OK;
   return at;
 }

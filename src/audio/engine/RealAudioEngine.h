@@ -46,6 +46,7 @@ class RealAudioEngine : public AudioApi {
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
   QWORD EncodeCut(DWORD handle, QWORD position) override;
+  QWORD EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) override;
   DWORD EncodeIsActive(HENCODE handle) override;
   void SetEncoderFolder(const std::string &utf8Path) override;
 
@@ -53,6 +54,8 @@ class RealAudioEngine : public AudioApi {
   bool nullOutput() const;
 
  private:
+  std::shared_ptr<engine::StreamChannel> encoderChannel(DWORD handle);  // the stream of an encoder or a stream handle
+  void forgetEndedEncoders();
   bool noDevice_ = false;  // Init found no device (guarded by m_)
   std::shared_ptr<engine::StreamChannel> find(DWORD handle);
   BOOL fail(int code);

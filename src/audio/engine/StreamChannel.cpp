@@ -190,6 +190,7 @@ void StreamChannel::sizeBuffer(int kbps, bool measured) {
 
 void StreamChannel::shutdown() {
   if (shutDown_.exchange(true)) return;
+  feed_->close();  // a quiet cut waiting for the decoder ends now
   {
     std::lock_guard lk(pcmM_);
     stopping_ = true;
@@ -447,5 +448,18 @@ uint64_t StreamChannel::cutEncoders(uint64_t position) {
   for (auto &e : ended) e->finish();
   return at;
 }
+
+uint64_t StreamChannel::cutEncodersQuiet(size_t reach, int64_t *offset) {
+  // The decoder runs in real time (about half a second ahead of the output),
+  // so the window is decoded within its length; a stalled download ends
+  // the wait with what came.
+  const int waitMs = int(reach * 1000 / kOutputRate) + 3000;
+  std::vector<std::shared_ptr<EncoderProcess>> ended;
+  const uint64_t at = feed_->cutQuiet(reach, waitMs, &ended, offset);
+  for (auto &e : ended) e->finish();
+  return at;
+}
+
+void StreamChannel::setEncoderLag(size_t frames) { feed_->setLag(frames); }
 
 }  // namespace engine

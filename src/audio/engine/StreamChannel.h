@@ -77,6 +77,13 @@ class StreamChannel : public OutputSource, public std::enable_shared_from_this<S
   // Ends the encoders at a decoded-frame position (EncoderFeed::cut) and
   // finishes them (bounded), outside any lock. Returns the cut's position.
   uint64_t cutEncoders(uint64_t position);
+  // As cutEncoders, at the quiet moment between two songs within `reach`
+  // frames of the frame decoded now (EncoderFeed::cutQuiet); waits for the
+  // decoder (bounded). *offset: the cut's distance from that frame.
+  uint64_t cutEncodersQuiet(size_t reach, int64_t *offset);
+  // The encoders are fed `frames` behind the decoder (a delay line, so a cut
+  // can be placed in the recent past; at most EncoderFeed::maxLag()).
+  void setEncoderLag(size_t frames);
 
   void render(float *out, size_t frames) override;
 

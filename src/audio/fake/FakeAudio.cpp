@@ -384,6 +384,10 @@ BOOL FakeAudio::ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
   append("ChannelSetAttribute " + std::to_string(handle) + " " + std::to_string(attrib) + " " + formatFloat(value));
   Stream *s = live(handle);
   if (!s) return 0;
+  if (attrib == BASS_ATTRIB_ENCODE_LAG) {
+    s->state.encodeLag = value;
+    return ok(1);
+  }
   if (attrib != BASS_ATTRIB_VOL) return fail(BASS_ERROR_ILLTYPE);
   s->state.volume = value;
   return ok(1);
@@ -447,6 +451,18 @@ QWORD FakeAudio::EncodeCut(DWORD handle, QWORD position) {
     if (!(e.flags & BASS_ENCODE_UNCUT)) e.stopped = true;
   ok(1);
   return position == QWORD(-1) ? 0 : position;
+}
+
+QWORD FakeAudio::EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) {
+  std::lock_guard lock(mutex_);
+  append("EncodeCutQuiet " + std::to_string(handle) + " " + std::to_string(reach));
+  Stream *s = live(handle);
+  if (!s) return QWORD(-1);
+  for (auto &e : s->state.encoders)
+    if (!(e.flags & BASS_ENCODE_UNCUT)) e.stopped = true;
+  if (offset) *offset = quietCutOffset;
+  ok(1);
+  return 0;
 }
 
 DWORD FakeAudio::EncodeIsActive(HENCODE handle) {

@@ -52,6 +52,7 @@ struct FakeStream {
   bool freed = false;
   bool playing = false;
   float volume = 1.0f;
+  float encodeLag = 0.0f;  // BASS_ATTRIB_ENCODE_LAG, seconds
   std::vector<FakeSync> syncs;
   std::optional<std::string> meta;     // BASS_TAG_META text; nullopt: no tag
   std::optional<std::string> wmaMeta;  // BASS_TAG_WMA_META text; nullopt: no tag
@@ -81,6 +82,7 @@ class FakeAudio : public AudioApi {
   int initError = BASS_ERROR_DRIVER;  // ... with this error code
   bool noSoundDevice = false;         // Init found no device and plays silently
   bool encodeStartOk = true;          // EncodeStart fails (BASS_ERROR_CREATE) when false
+  int64_t quietCutOffset = 0;         // what EncodeCutQuiet reports as the cut's distance from the present, in frames
   std::chrono::milliseconds createDelay{0};  // StreamCreateURL sleeps this long (mutex not held)
   // Defaults copied into every new stream.
   std::optional<std::string> nextMeta;     // META tag the stream starts with; nullopt: none
@@ -150,6 +152,7 @@ class FakeAudio : public AudioApi {
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
   QWORD EncodeCut(DWORD handle, QWORD position) override;
+  QWORD EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) override;
   DWORD EncodeIsActive(HENCODE handle) override;
   void SetEncoderFolder(const std::string &utf8Path) override;
 
