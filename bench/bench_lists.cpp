@@ -211,6 +211,7 @@ int benchWindow(const QStringList& lines) {
   QElapsedTimer t;
   t.start();
   w->AdvSmoothButton19Click();
+  while (w->importRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double importMs = t.nsecsElapsed() / 1e6;
   const QStringList imported = w->alllist.items();
 
@@ -274,6 +275,7 @@ int benchWindow(const QStringList& lines) {
     QElapsedTimer n;
     n.start();
     w->AdvSmoothButton19Click();
+    while (w->importRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double noiseMs = n.nsecsElapsed() / 1e6;
     w->AdvSmoothProgressBar1->removeEventFilter(&noiseWatch);
     std::printf("import of 100 MB of noise (.m3u): %.0f ms, %d rows added, progress painted %d times, longest gap %.0f ms\n",

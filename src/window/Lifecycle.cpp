@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/PlaylistImport.h"
 #include "storage/Placeholders.h"
 #include "storage/TextFile.h"
 #include "window/DesktopComforts.h"
@@ -154,6 +155,8 @@ void TZUNO_VORTAK::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   if (scheduleRunner_) scheduleRunner_->stop();
+  // An import at work stops; the rows it appended are saved below.
+  if (playlistImport_) playlistImport_->cancel();
   // 1.-2. A stream recording ends as its stop button ends it (its files get
   // their tags). Encoder starts and CUE writes handed in before have run;
   // track encoders end, then the audio library goes; no audio callback runs

@@ -76,6 +76,9 @@ class QMouseEvent;
 class QUrl;
 class DirectoryPage;  // window/DirectoryPage.h
 class ScheduleRunner;
+namespace core {
+class PlaylistImport;
+}
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -485,8 +488,10 @@ class TZUNO_VORTAK : public QWidget {
   // Longest stretch of import work between two repaints of its progress, in
   // ms; 0 repaints after every row.
   int ImportYieldMs = 25;
-  // An import is at work; a second IMPORT PLAYLIST is ignored meanwhile.
-  bool ImportRunning = false;
+  // IMPORT PLAYLIST's work (core/PlaylistImport.h); the window shows its
+  // signals. An import is at work while it runs; a second is ignored.
+  core::PlaylistImport &playlistImport();
+  bool importRunning() const;
 
   // ---- Watchdog, sleep timer, proxy ----------------------------------------
   void Timer4Timer();
@@ -603,6 +608,7 @@ class TZUNO_VORTAK : public QWidget {
   // may hand a file to the tagger.
   std::unique_ptr<RecordingTagger> recordingTagger_;
   std::unique_ptr<RecorderJobs> recorderJobs_;
+  core::PlaylistImport *playlistImport_ = nullptr;  // made on first use, a child of the window
   std::unique_ptr<ScheduleRunner> scheduleRunner_;
 };
 

@@ -3,6 +3,8 @@
 // (null output) is asked to open each and opens none.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,7 @@ TEST(ImportedUrls, OnlyHttpStreamsArePlayed) {
     ASSERT_TRUE(w.startedOk());
     w.choosePlaylistFile = [&] { return app + "unsafe.m3u"; };
     w.AdvSmoothButton19Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.importRunning(); }, 20000));
     // None of them becomes a station; typed in by hand, none plays either.
     for (const QString &row : w.alllist.items()) EXPECT_FALSE(row.contains("tone.wav") || row.contains("javascript"));
     w.alllist.setItems({"Local file;file://" + app + "tone.wav", "Script;javascript:alert('http://x')", "Relative;tone.wav"});

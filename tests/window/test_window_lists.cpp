@@ -62,6 +62,12 @@ void drag(RowsView *view, int from, std::initializer_list<int> through) {
   mouseOnRow(vp, QEvent::MouseButtonRelease, through.size() ? *(through.end() - 1) * RowsView::kRowHeight + 5 : 5);
 }
 
+// The import works between the window's events: the test waits for its end.
+void importEnds(TZUNO_VORTAK &w) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.importRunning(); }, 20000)) << "the import never ended";
+  pumpEvents();  // what it tells the user is queued
+}
+
 }  // namespace
 
 TEST(WindowLists, FindByTypingNextAndPreviousOnTheShownList) {
@@ -394,6 +400,7 @@ TEST(WindowImport, ImportsThroughTheDialogPathShowsProgressAndKeepsTheRowsAfterS
     panelShown = panelShown || !w.Panel3->isHidden();
   });
   w.AdvSmoothButton19->click();
+  importEnds(w);
   EXPECT_EQ(startedIn, h.appDir() + "data/zuno list/");
   EXPECT_TRUE(QDir(h.path("data/zuno list")).isEmpty()) << "the import creates nothing there";
   EXPECT_TRUE(panelShown);
@@ -426,10 +433,12 @@ TEST(WindowImport, CancelUnknownUnreadableAndRepeatedImports) {
   QString choice;
   w.choosePlaylistFile = [&] { return choice; };
   w.AdvSmoothButton19Click();  // cancelled
+  importEnds(w);
   EXPECT_EQ(h.radio(), QStringList{"Old;http://one.example/stream"});
 
   choice = fixture("list.zuno") + ".txt";  // unknown extension: nothing, without a message
   w.AdvSmoothButton19Click();
+  importEnds(w);
   EXPECT_EQ(h.radio().size(), 1);
   EXPECT_TRUE(h.messages().isEmpty());
   EXPECT_TRUE(w.Panel3->isHidden());
@@ -437,6 +446,7 @@ TEST(WindowImport, CancelUnknownUnreadableAndRepeatedImports) {
   h.writeBytes("data/zuno list/folder.pls/x", "");  // a folder named like a playlist
   choice = h.path("data/zuno list/folder.pls");
   w.AdvSmoothButton19Click();
+  importEnds(w);
   ASSERT_EQ(h.messages().size(), 1);
   EXPECT_TRUE(h.messages()[0].startsWith("Не удалось прочитать плейлист"));
   EXPECT_EQ(h.radio().size(), 1);
@@ -444,10 +454,12 @@ TEST(WindowImport, CancelUnknownUnreadableAndRepeatedImports) {
 
   choice = fixture("stations.pls");
   w.AdvSmoothButton19Click();
+  importEnds(w);
   const QStringList once = h.radio();
   EXPECT_EQ(once.size(), 5) << "NumberOfEntries is no station";
   EXPECT_EQ(once[1], "Alpha = Beta;http://a.example/listen?id=5&x=1");
   w.AdvSmoothButton19Click();
+  importEnds(w);
   EXPECT_EQ(h.radio(), once) << "the same file twice adds nothing";
 }
 
@@ -470,8 +482,9 @@ TEST(WindowImport, OtherCommandsRunSafelyWhileItWorks) {
     w.LMDSpeedButton17Click();
   });
   w.AdvSmoothButton19->click();
+  importEnds(w);
   EXPECT_EQ(asked, 1);
-  EXPECT_FALSE(w.ImportRunning);
+  EXPECT_FALSE(w.importRunning());
   const QStringList rows = h.radio();
   EXPECT_EQ(rows[0], "Keep;http://keep/");
   EXPECT_EQ(rows.count("Radio One;http://one.example/stream"), 0) << "handled before the deletion: a duplicate then";
@@ -490,6 +503,7 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.choosePlaylistFile = [] { return fixture("stations.pls"); };
     w.AdvSmoothButton19->click();
+    importEnds(w);
     ASSERT_EQ(h->radio().size(), 4);
 
     typeText(w.CurvyEdit1, "BrA");
@@ -537,8 +551,9 @@ TEST(WindowImport, ClosingTheWindowStopsTheImport) {
     w.close();
   });
   w.AdvSmoothButton19->click();
+  importEnds(w);
   ASSERT_EQ(atClose.size(), 5);  // Keep and the four rows handled
   EXPECT_EQ(w.alllist.items(), atClose);
-  EXPECT_FALSE(w.ImportRunning);
+  EXPECT_FALSE(w.importRunning());
   EXPECT_EQ(h.file("data/alllist.ini"), atClose);
 }
