@@ -73,7 +73,7 @@ constexpr DWORD BASS_CONFIG_NET_TIMEOUT = 11;   // ms
 constexpr DWORD BASS_CONFIG_NET_BUFFER = 12;    // ms of audio the network buffer holds
 constexpr DWORD BASS_CONFIG_NET_PREBUF = 15;    // kept for compatibility; the program waits itself
 constexpr DWORD BASS_CONFIG_NET_AGENT = 16;     // pointer: user agent text (copied)
-constexpr DWORD BASS_CONFIG_NET_PROXY = 17;     // pointer: proxy text buffer, read at each opening; null = direct
+constexpr DWORD BASS_CONFIG_NET_PROXY = 17;     // pointer: proxy text (copied, at most 99 bytes) for the openings that follow; null or empty = direct
 constexpr DWORD BASS_CONFIG_NET_PLAYLIST = 21;  // 1: follow .pls/.m3u URLs to their first stream
 constexpr DWORD BASS_CONFIG_ENCODE_CAST_TIMEOUT = 0x10300;
 

@@ -128,7 +128,7 @@ void TZUNO_VORTAK::FormCreate() {
   BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000);
   BASS_SetConfig(BASS_CONFIG_NET_BUFFER, 5000);
   BASS_SetConfig(BASS_CONFIG_ENCODE_CAST_TIMEOUT, 5000);
-  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, ProxyBuffer);
+  applyProxy();
   // Encoders write their relative output names below the recordings folder.
   audioApi().SetEncoderFolder(RecordDir.toStdString());
   startedOk_ = true;

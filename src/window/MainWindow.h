@@ -117,7 +117,6 @@ class TZUNO_VORTAK : public QWidget {
   qint32 PlayingList = 0, PlayingRow = 0;
   QString TextMode;
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
-  char ProxyBuffer[100] = {};
   HSTREAM PlayStream = 0, RecStream = 0;
   // The streams whose syncs the last opening attached; events of any other
   // stream (freed since) are dropped.
@@ -502,6 +501,9 @@ class TZUNO_VORTAK : public QWidget {
   void Image3Click();
   void AdvSmoothButton18Click();
   void cbDirectConnectionClick();
+  // Hands the proxy (ed_ProxyServer, or none with cbDirectConnection) to the
+  // engine as a value, for the openings that follow.
+  void applyProxy();
   void CurvyEdit5Change();
   void CurvyEdit6Change();
   void CurvyEdit7Change();

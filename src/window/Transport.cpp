@@ -64,10 +64,7 @@ void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
   lastOpenedName = name;
   OpeningStationName = name;
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
-  // The proxy text fits the buffer or is cut, never overrunning it.
-  const QByteArray proxy = codepage::fromUnicode(ed_ProxyServer->text()).left(sizeof(ProxyBuffer) - 1);
-  std::memset(ProxyBuffer, 0, sizeof(ProxyBuffer));
-  std::memcpy(ProxyBuffer, proxy.constData(), static_cast<size_t>(proxy.size()));
+  applyProxy();
   PendingTrackDiscard = true;
   OpenStation(url);
   addPendingRadioRow();

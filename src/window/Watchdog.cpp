@@ -3,6 +3,7 @@
 #include <climits>
 #include <optional>
 
+#include "storage/CodePage.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -63,8 +64,13 @@ void TZUNO_VORTAK::CurvyEdit6Change() {
   }
 }
 
-void TZUNO_VORTAK::cbDirectConnectionClick() {
-  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, cbDirectConnection->isChecked() ? nullptr : ProxyBuffer);
+void TZUNO_VORTAK::cbDirectConnectionClick() { applyProxy(); }
+
+void TZUNO_VORTAK::applyProxy() {
+  // The engine copies the text (at most 99 bytes in the 8-bit code page) and
+  // uses it for the openings that follow; null: a direct connection.
+  const QByteArray proxy = codepage::fromUnicode(ed_ProxyServer->text()).left(99);
+  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, cbDirectConnection->isChecked() ? nullptr : proxy.constData());
 }
 
 QString TZUNO_VORTAK::selectedStationUrl() {

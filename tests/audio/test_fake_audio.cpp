@@ -145,13 +145,14 @@ TEST_F(FakeAudioTest, CreationFailuresAndBadHandles) {
 TEST_F(FakeAudioTest, LogsCallsAndRecordsStreamState) {
   char proxy[100] = "proxy.example:8080";
   BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, proxy);
+  proxy[0] = 0;  // the text was copied when set
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, "Agent/1");
   BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1);
   fake.nextLevel = 0x40002000;
   fake.clearLog();
 
   HSTREAM h = BASS_StreamCreateURL("http://x", 0, 0, nullptr, nullptr);
-  proxy[0] = 0;  // the proxy text is read at each opening
+  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, "");
   HSTREAM direct = BASS_StreamCreateURL("http://y", 0, 0, nullptr, nullptr);
   BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.9f);
   BASS_ChannelPlay(h, 0);
@@ -179,7 +180,7 @@ TEST_F(FakeAudioTest, LogsCallsAndRecordsStreamState) {
   EXPECT_FALSE(BASS_Encode_Stop(h));
 
   const std::vector<std::string> want = {
-      "StreamCreateURL http://x", "StreamCreateURL http://y", "ChannelSetAttribute 1 2 0.9", "ChannelPlay 1",
+      "StreamCreateURL http://x", "SetConfigPtr 17", "StreamCreateURL http://y", "ChannelSetAttribute 1 2 0.9", "ChannelPlay 1",
       "EncodeStart 1 " + utf8,    "ChannelGetLevel 1",        "ChannelGetLevel 1",           "StreamFree 1",
       "EncodeStop 1"};
   EXPECT_EQ(fake.logCopy(), want);

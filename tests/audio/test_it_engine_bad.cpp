@@ -237,7 +237,7 @@ TEST_F(BadInputTest, PlsPlaylistIsFollowedToItsFirstStream) {
   EXPECT_EQ(server.connections(), 2);
 }
 
-TEST_F(BadInputTest, ProxyTextIsReadAtEachOpening) {
+TEST_F(BadInputTest, ProxyIsTheTextSetBeforeTheOpening) {
   // A "proxy" that answers every request with a stream; the direct address refuses.
   const std::string body = mp3_;
   ScriptedServer proxy([&](int fd, const std::string &req, ScriptedServer &s) {
@@ -246,11 +246,13 @@ TEST_F(BadInputTest, ProxyTextIsReadAtEachOpening) {
     else
       s.send(fd, head("400 Bad Request"));
   });
-  char buffer[100] = {};
-  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, buffer);
+  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, "");
   EXPECT_EQ(open("http://radio.example/live"), 0u);  // empty text: direct, and there is no such host
+  char buffer[100] = {};
   std::string text = "127.0.0.1:" + std::to_string(proxy.port());
   std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, buffer);
+  buffer[0] = 0;  // the engine took a copy: the caller's buffer is not read again
   EXPECT_NE(open("http://radio.example/live"), 0u) << BASS_ErrorGetCode();
   BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, nullptr);
   EXPECT_EQ(open("http://radio.example/live"), 0u);

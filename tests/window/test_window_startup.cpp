@@ -112,7 +112,7 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   EXPECT_EQ(h.audio.config(BASS_CONFIG_NET_PLAYLIST), 1u);
   EXPECT_EQ(h.audio.config(BASS_CONFIG_NET_TIMEOUT), 5000u);
   EXPECT_EQ(h.audio.config(BASS_CONFIG_NET_BUFFER), 5000u);
-  EXPECT_EQ(h.audio.configPtr(BASS_CONFIG_NET_PROXY), static_cast<const void *>(w.ProxyBuffer));
+  EXPECT_EQ(h.audio.proxyText(), std::optional<std::string>(""));  // no proxy written in: direct
   EXPECT_EQ(h.audio.encoderFolder(), h.appDir().toStdString());
   EXPECT_TRUE(h.messages().isEmpty());
 }

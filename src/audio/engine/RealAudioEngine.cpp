@@ -16,7 +16,7 @@ namespace {
 thread_local int t_error = BASS_OK;
 // The detailed words for t_error when a call knew more than the code says.
 thread_local std::string t_errorText;
-constexpr size_t kProxyBufferBytes = 100;  // the program's proxy buffer: at most 99 characters
+constexpr size_t kProxyBytes = 99;  // the longest proxy text taken
 }  // namespace
 
 RealAudioEngine::RealAudioEngine() = default;
@@ -117,8 +117,12 @@ BOOL RealAudioEngine::SetConfigPtr(DWORD option, const void *value) {
       return ok();
     }
     case BASS_CONFIG_NET_PROXY:
-      proxy_ = static_cast<const char *>(value);
+    {
+      // A copy: no buffer of the caller's is read on another thread later.
+      const char *t = static_cast<const char *>(value);
+      proxy_ = t ? std::string(t, strnlen(t, kProxyBytes)) : std::string();
       return ok();
+    }
     default:
       return fail(BASS_ERROR_ILLTYPE);
   }
@@ -134,8 +138,7 @@ HSTREAM RealAudioEngine::StreamCreateURL(const char *url, DWORD offset, DWORD fl
     std::lock_guard lk(m_);
     if (!output_) return fail(BASS_ERROR_INIT);
     o.userAgent = userAgent_;
-    // The proxy buffer's current text; a null pointer or empty text connects directly.
-    if (proxy_) o.proxy.assign(proxy_, strnlen(proxy_, kProxyBufferBytes - 1));
+    o.proxy = proxy_;  // empty: direct
   }
   o.timeoutMs = timeoutMs_;
   o.bufferMs = bufferMs_;

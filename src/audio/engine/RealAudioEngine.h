@@ -73,5 +73,5 @@ class RealAudioEngine : public AudioApi {
   std::atomic<int> bufferMs_{5000};
   std::atomic<bool> followPlaylists_{false};
   std::string userAgent_;
-  const char *proxy_ = nullptr;  // the caller's buffer, read at each opening
+  std::string proxy_;  // the proxy text set last (a copy); empty: direct
 };

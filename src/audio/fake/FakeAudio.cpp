@@ -115,6 +115,11 @@ std::optional<DWORD> FakeAudio::config(DWORD option) const {
   return it->second;
 }
 
+std::optional<std::string> FakeAudio::proxyText() const {
+  std::lock_guard lock(mutex_);
+  return proxy_;
+}
+
 const void *FakeAudio::configPtr(DWORD option) const {
   std::lock_guard lock(mutex_);
   auto it = configPtrs_.find(option);
@@ -261,6 +266,9 @@ BOOL FakeAudio::SetConfigPtr(DWORD option, const void *value) {
   append("SetConfigPtr " + std::to_string(option));
   configPtrs_[option] = value;
   if (option == BASS_CONFIG_NET_AGENT) agent_ = value ? static_cast<const char *>(value) : "";
+  // The proxy text is copied, as the engine does.
+  if (option == BASS_CONFIG_NET_PROXY)
+    proxy_ = value ? std::optional<std::string>(std::string(static_cast<const char *>(value))) : std::nullopt;
   return ok(1);
 }
 
@@ -299,8 +307,7 @@ HSTREAM FakeAudio::StreamCreateURL(const char *url, DWORD, DWORD flags, DOWNLOAD
   s.state.level = nextLevel;
   s.state.positions = positionScript;
   s.state.agent = agent_;
-  auto proxy = configPtrs_.find(BASS_CONFIG_NET_PROXY);
-  if (proxy != configPtrs_.end() && proxy->second) s.state.proxy = static_cast<const char *>(proxy->second);
+  s.state.proxy = proxy_;
   order_.push_back(h);
   return ok(h);
 }

@@ -61,7 +61,7 @@ struct FakeStream {
   DWORD level = 0;
   std::vector<FakePositions> positions;
   long positionIndex = -1;            // the triple the last END query moved to (-1: none yet)
-  std::optional<std::string> proxy;   // text of the proxy buffer when the stream was opened; nullopt: direct
+  std::optional<std::string> proxy;   // the proxy text in effect when the stream was opened; nullopt: direct
   std::string agent;                  // user agent when the stream was opened
 
   // Convenience for checks.
@@ -118,6 +118,7 @@ class FakeAudio : public AudioApi {
   HSTREAM lastStream() const;                         // the newest stream, 0 when none
   std::optional<DWORD> config(DWORD option) const;    // last SetConfig value
   const void *configPtr(DWORD option) const;          // last SetConfigPtr value
+  std::optional<std::string> proxyText() const;       // the proxy text set last (copied); nullopt: direct
   std::string encoderFolder() const;
   bool initialized() const;
 
@@ -181,6 +182,7 @@ class FakeAudio : public AudioApi {
   std::map<DWORD, DWORD> configs_;
   std::map<DWORD, const void *> configPtrs_;
   std::string agent_;
+  std::optional<std::string> proxy_;  // the proxy text set last; nullopt: direct
   std::string encoderFolder_;
   bool initialized_ = false;
 };
