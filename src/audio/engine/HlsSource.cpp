@@ -1,7 +1,6 @@
 #include "audio/engine/HlsSource.h"
 
 #include <curl/curl.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +21,7 @@ constexpr size_t kMaxTagBytes = 256 * 1024;  // an ID3 tag before packed audio t
 
 HlsSource::HlsSource(std::shared_ptr<ByteRing> ring, HttpOptions options, std::string firstBody, MetaFn onMeta,
                      EndFn onEnd)
-    : ring_(std::move(ring)),
+    : ThreadedSource(std::move(ring)),
       opt_(std::move(options)),
       firstBody_(std::move(firstBody)),
       onMeta_(std::move(onMeta)),
@@ -34,46 +33,9 @@ HlsSource::~HlsSource() { stop(); }
 
 void HlsSource::start() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "kes-hls");
-    run();
-  });
+  startThread("kes-hls");
 }
 
-void HlsSource::stop() {
-  stop_ = true;
-  if (ring_) ring_->close();
-  {
-    std::lock_guard lk(m_);  // a waiter between its check and its sleep still sees the wake-up
-  }
-  cv_.notify_all();
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();
-    else
-      thread_.join();
-  }
-}
-
-Source::State HlsSource::waitReady() {
-  std::unique_lock lk(m_);
-  // Each request is bounded by the time-out; this is the backstop for the
-  // playlists and the first segment together.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt_.timeoutMs + 2000);
-  if (!cv_.wait_until(lk, deadline, [&] { return state_ != State::Connecting; })) {
-    lk.unlock();
-    stop();
-    lk.lock();
-    state_ = State::Failed;
-    error_ = BASS_ERROR_TIMEOUT;
-  }
-  return state_;
-}
-
-int HlsSource::errorCode() const {
-  std::lock_guard lk(m_);
-  return error_;
-}
 std::string HlsSource::effectiveUrl() const {
   std::lock_guard lk(m_);
   return effectiveUrl_;

@@ -32,7 +32,7 @@
 
 #include "audio/engine/ByteRing.h"
 #include "audio/engine/HttpSource.h"
-#include "audio/engine/Source.h"
+#include "audio/engine/ThreadedSource.h"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ namespace hls {
 struct Segment;
 }
 
-class HlsSource : public Source {
+class HlsSource : public ThreadedSource {
  public:
   // options.url is the playlist's URL (after redirects); firstBody the
   // playlist text already read from it (read again when cut short).
@@ -48,9 +48,6 @@ class HlsSource : public Source {
   ~HlsSource() override;
 
   void start() override;
-  State waitReady() override;
-  void stop() override;
-  int errorCode() const override;
   std::string effectiveUrl() const override;
   int bitrateKbps() const override;
   std::string contentType() const override { return {}; }
@@ -63,24 +60,21 @@ class HlsSource : public Source {
   void playSegment(const hls::Segment &segment);
   bool writeAudio(const uint8_t *data, size_t length);
   void report(std::string metaText);
-  void run();
+  void run() override;
+  // Each request is bounded by the time-out; this is the backstop for the
+  // playlists and the first segment together.
+  int readyBackstopMs() const override { return opt_.timeoutMs + 2000; }
   void finish(int error);  // Failed (before any audio) or Ended
   bool pause(std::chrono::milliseconds ms);  // false when stopped meanwhile
   static size_t onBodyThunk(char *p, size_t size, size_t n, void *self);
   static int onProgressThunk(void *self, long long, long long, long long, long long);
 
-  std::shared_ptr<ByteRing> ring_;
   HttpOptions opt_;
   std::string firstBody_;
   MetaFn onMeta_;
   EndFn onEnd_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
 
-  mutable std::mutex m_;
-  std::condition_variable cv_;
-  State state_ = State::Connecting;
-  int error_ = 0;
+  // Under m_.
   std::string effectiveUrl_;
   int bitrate_ = 0;
 

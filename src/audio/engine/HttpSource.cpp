@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <pthread.h>
 #include <mutex>
 
 #include "audio/AudioApi.h"
@@ -122,61 +121,16 @@ void applyTransferOptions(void *curl, const HttpOptions &o) {
 int transferError(int curlCode) { return mapCurlError(CURLcode(curlCode)); }
 
 HttpSource::HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd)
-    : ring_(std::move(ring)), opt_(std::move(options)), onMeta_(std::move(onMeta)), onEnd_(std::move(onEnd)) {}
+    : ThreadedSource(std::move(ring)), opt_(std::move(options)), onMeta_(std::move(onMeta)), onEnd_(std::move(onEnd)) {}
 
 HttpSource::~HttpSource() { stop(); }
 
 void HttpSource::start() {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   startedAt_ = lastData_ = std::chrono::steady_clock::now();
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "kes-download");
-    run();
-  });
+  startThread("kes-download");
 }
 
-void HttpSource::stop() {
-  stop_ = true;
-  if (ring_) ring_->close();
-  cv_.notify_all();
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();  // stopped from one of our own callbacks: the thread ends by itself
-    else
-      thread_.join();
-  }
-}
-
-void HttpSource::setState(State s, int error) {
-  std::lock_guard lk(m_);
-  state_ = s;
-  error_ = error;
-  cv_.notify_all();
-}
-
-HttpSource::State HttpSource::waitReady() {
-  std::unique_lock lk(m_);
-  // The transfer enforces the time-out itself; this is the backstop.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt_.timeoutMs + 2000);
-  if (!cv_.wait_until(lk, deadline, [&] { return state_ != State::Connecting; })) {
-    lk.unlock();
-    stop();
-    lk.lock();
-    state_ = State::Failed;
-    error_ = BASS_ERROR_TIMEOUT;
-    errorText_ = "timed out";
-  }
-  return state_;
-}
-
-int HttpSource::errorCode() const {
-  std::lock_guard lk(m_);
-  return error_;
-}
-std::string HttpSource::errorText() const {
-  std::lock_guard lk(m_);
-  return errorText_;
-}
 std::string HttpSource::playlistBody() const {
   std::lock_guard lk(m_);
   return playlist_;

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "audio/engine/ByteRing.h"
-#include "audio/engine/Source.h"
+#include "audio/engine/ThreadedSource.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ void applyTransferOptions(void *curl, const HttpOptions &options);
 // A libcurl result as a BASS error code.
 int transferError(int curlCode);
 
-class HttpSource : public Source {
+class HttpSource : public ThreadedSource {
  public:
 
   // onMeta runs on the download thread for each metadata text; onEnd runs
@@ -46,17 +46,10 @@ class HttpSource : public Source {
   HttpSource(std::shared_ptr<ByteRing> ring, HttpOptions options, MetaFn onMeta, EndFn onEnd);
   ~HttpSource() override;  // stop()
 
+  // waitReady() returns once the body streams, a playlist body is complete,
+  // or the transfer failed; errorText() says why it failed ("connection
+  // refused", "HTTP 404 Not Found", ...).
   void start() override;
-  // Waits until the body streams, a playlist body is complete, or the
-  // transfer failed; bounded by the time-out (then it fails with
-  // BASS_ERROR_TIMEOUT). Returns the state reached.
-  State waitReady() override;
-  void stop() override;
-
-  int errorCode() const override;            // BASS error code once Failed
-  // Why it failed, in plain words ("connection refused", "HTTP 404 Not
-  // Found", ...); empty until Failed.
-  std::string errorText() const override;
   std::string playlistBody() const override;  // once Playlist
   std::string effectiveUrl() const override;
   int bitrateKbps() const override;  // from icy-br / ice-audio-info, 0 when unknown
@@ -69,23 +62,16 @@ class HttpSource : public Source {
   size_t onHeader(const char *p, size_t n);
   size_t onBody(const uint8_t *p, size_t n);
   int onProgress();
-  void run();
-  void setState(State s, int error = 0);
+  void run() override;
+  int readyBackstopMs() const override { return opt_.timeoutMs + 2000; }  // the transfer enforces the time-out itself
   bool beginBody(const uint8_t *p, size_t n);  // first body bytes: decide audio, playlist or refusal
 
-  std::shared_ptr<ByteRing> ring_;
   HttpOptions opt_;
   MetaFn onMeta_;
   EndFn onEnd_;
   void *curl_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
 
-  mutable std::mutex m_;
-  std::condition_variable cv_;
-  State state_ = State::Connecting;
-  int error_ = 0;
-  std::string errorText_;
+  // Under m_.
   std::string playlist_;
   std::string effectiveUrl_;
   std::string contentType_;

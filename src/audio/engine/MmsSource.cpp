@@ -6,7 +6,6 @@ extern "C" {
 }
 
 #include <curl/curl.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
@@ -157,7 +156,7 @@ std::string MmshFramer::streamSelection() const {
 // ---- the source
 
 MmsSource::MmsSource(std::shared_ptr<ByteRing> ring, HttpOptions options, EndFn onEnd)
-    : ring_(std::move(ring)), opt_(std::move(options)), onEnd_(std::move(onEnd)) {
+    : ThreadedSource(std::move(ring)), opt_(std::move(options)), onEnd_(std::move(onEnd)) {
   effectiveUrl_ = opt_.url;
 }
 
@@ -168,51 +167,7 @@ void MmsSource::start() {
     avformat_network_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "kes-mms");
-    run();
-  });
-}
-
-void MmsSource::stop() {
-  stop_ = true;
-  if (ring_) ring_->close();
-  {
-    std::lock_guard lk(m_);  // a waiter between its check and its sleep still sees the wake-up
-  }
-  cv_.notify_all();
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();
-    else
-      thread_.join();
-  }
-}
-
-void MmsSource::setState(State s, int error) {
-  std::lock_guard lk(m_);
-  state_ = s;
-  error_ = error;
-  cv_.notify_all();
-}
-
-Source::State MmsSource::waitReady() {
-  std::unique_lock lk(m_);
-  // Two attempts (the first with two requests), each bounded by the time-out.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * opt_.timeoutMs + 2000);
-  if (!cv_.wait_until(lk, deadline, [&] { return state_ != State::Connecting; })) {
-    lk.unlock();
-    stop();
-    lk.lock();
-    state_ = State::Failed;
-    error_ = BASS_ERROR_TIMEOUT;
-  }
-  return state_;
-}
-
-int MmsSource::errorCode() const {
-  std::lock_guard lk(m_);
-  return error_;
+  startThread("kes-mms");
 }
 
 std::string MmsSource::effectiveUrl() const {

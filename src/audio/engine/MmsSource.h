@@ -31,7 +31,7 @@
 
 #include "audio/engine/ByteRing.h"
 #include "audio/engine/HttpSource.h"
-#include "audio/engine/Source.h"
+#include "audio/engine/ThreadedSource.h"
 
 namespace engine {
 
@@ -68,38 +68,29 @@ class MmshFramer {
   bool changed_ = false, ended_ = false, bad_ = false, wroteHeader_ = false;
 };
 
-class MmsSource : public Source {
+class MmsSource : public ThreadedSource {
  public:
   MmsSource(std::shared_ptr<ByteRing> ring, HttpOptions options, EndFn onEnd);
   ~MmsSource() override;
 
   void start() override;
-  State waitReady() override;
-  void stop() override;
-  int errorCode() const override;
   std::string effectiveUrl() const override;
   int bitrateKbps() const override { return 0; }
   std::string contentType() const override { return "video/x-ms-asf"; }
 
  private:
   static int interruptThunk(void *self);
-  void run();
+  void run() override;
+  // Two attempts (the first with two requests), each bounded by the time-out.
+  int readyBackstopMs() const override { return 3 * opt_.timeoutMs + 2000; }
   bool playOverHttp(const std::string &url, int *error);  // true once it streamed
   bool playOverTcp(const std::string &url, int *error);
-  void setState(State s, int error = 0);
 
-  std::shared_ptr<ByteRing> ring_;
   HttpOptions opt_;
   EndFn onEnd_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
   std::atomic<int64_t> deadlineMs_{0};  // the current wait is given up after this (steady clock, ms)
 
-  mutable std::mutex m_;
-  std::condition_variable cv_;
-  State state_ = State::Connecting;
-  int error_ = 0;
-  std::string effectiveUrl_;
+  std::string effectiveUrl_;  // under m_
   bool streamed_ = false;  // download thread
 };
 
