@@ -126,13 +126,20 @@ void DirectoryClient::fetchServerList() {
   connect(reply, &QNetworkReply::finished, this, [this, reply] { serverListDone(reply); });
 }
 
-void DirectoryClient::serverListDone(QNetworkReply *reply) {
-  if (reply != reply_) return;
+bool DirectoryClient::takeReply(QNetworkReply *reply, QString *failure, bool *offline) {
+  if (reply != reply_) return false;  // an answer nobody waits for any more
   deadline_->stop();
   reply_ = nullptr;
   reply->deleteLater();
+  *offline = false;
+  *failure = failureOf(reply, offline);
+  return true;
+}
+
+void DirectoryClient::serverListDone(QNetworkReply *reply) {
+  QString failure;
   bool offline = false;
-  const QString failure = failureOf(reply, &offline);
+  if (!takeReply(reply, &failure, &offline)) return;
   if (!failure.isEmpty()) {
     DirectoryResult r;
     r.outcome = offline ? DirectoryResult::Outcome::Offline : DirectoryResult::Outcome::ServerError;
@@ -169,12 +176,9 @@ void DirectoryClient::askServer() {
 }
 
 void DirectoryClient::searchDone(QNetworkReply *reply) {
-  if (reply != reply_) return;
-  deadline_->stop();
-  reply_ = nullptr;
-  reply->deleteLater();
+  QString failure;
   bool offline = false;
-  const QString failure = failureOf(reply, &offline);
+  if (!takeReply(reply, &failure, &offline)) return;
   if (!failure.isEmpty()) {
     failServer(offline, failure);
     return;

@@ -100,6 +100,10 @@ class DirectoryClient : public QObject {
   // The reply's failure as a status detail; offline is set for failures of
   // the network (no connection, time-out) rather than of the server.
   QString failureOf(QNetworkReply *reply, bool *offline) const;
+  // The reply the client waits for has finished: it stops waiting, lets the
+  // reply go and reads its failure (empty when none). False for any other
+  // reply (one given up on), which is ignored.
+  bool takeReply(QNetworkReply *reply, QString *failure, bool *offline);
 
   Options options_;
   QNetworkAccessManager *net_;
