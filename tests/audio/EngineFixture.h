@@ -89,6 +89,15 @@ class EngineTest : public ::testing::Test {
     setAudioApi(nullptr);
   }
   HSTREAM open(const std::string &url) { return BASS_StreamCreateURL(url.c_str(), 0, BASS_STREAM_STATUS, nullptr, nullptr); }
+  // The recorders' set-up: encoders write into encoderFolder, and the stream
+  // plays muted, as the record stream does. 0 when it did not open or play.
+  HSTREAM openMuted(const std::string &url, const std::string &encoderFolder) {
+    engine.SetEncoderFolder(encoderFolder);
+    const HSTREAM h = open(url);
+    if (h == 0) return 0;
+    BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
+    return BASS_ChannelPlay(h, 0) ? h : 0;
+  }
   RealAudioEngine engine;
 };
 

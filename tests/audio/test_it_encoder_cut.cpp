@@ -6,19 +6,13 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "DecodedPcm.h"
 #include "EngineFixture.h"
 #include "LocalStation.h"
 
 using namespace enginetest;
 
 namespace {
-
-QByteArray decodedPcm(const QString &file) {
-  QProcess p;
-  p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  return p.readAllStandardOutput();
-}
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -28,13 +22,10 @@ TEST_F(EngineTest, PiecesStartedFromCutsJoinIntoTheWholeStream) {
   KESTROVA_REQUIRE_STATION();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  engine.SetEncoderFolder(folder.path().toStdString());
   LocalStation station;
   ASSERT_TRUE(station.ok()) << station.error();
-  HSTREAM h = open(station.url());
+  const HSTREAM h = openMuted(station.url(), folder.path().toStdString());
   ASSERT_NE(h, 0u);
-  BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
-  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
   auto start = [&](const std::string &name, DWORD flags) {
     const std::u16string line = u16("flac.exe -s --ignore-chunk-sizes -5 - -o " + name);
     return BASS_Encode_Start(h, line.c_str(), BASS_UNICODE | flags, nullptr, nullptr);

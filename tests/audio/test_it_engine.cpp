@@ -282,13 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StationTest, EncoderOnTheSilentStreamGetsWholeAudioFromItsFirstSample) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  engine.SetEncoderFolder(folder.path().toStdString());
   LocalStation station;
   ASSERT_TRUE(station.ok()) << station.error();
-  HSTREAM h = open(station.url());
+  const HSTREAM h = openMuted(station.url(), folder.path().toStdString());
   ASSERT_NE(h, 0u);
-  BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.0f);
-  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
   for (int take = 1; take <= 2; ++take) {  // a second encoder after the first one ended, as the recorders do
     playFor(1.5);
     const std::string name = "take" + std::to_string(take) + ".flac";

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "DecodedPcm.h"
 #include "RealWindow.h"
 #include "window/DesktopComforts.h"
 
@@ -59,10 +60,8 @@ struct Edges {
   double lead = -1, trail = -1, length = 0;
 };
 Edges silentEdges(const QString &file) {
-  QProcess p;
-  p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  const QByteArray raw = p.readAllStandardOutput();
+  const QByteArray raw = decodedPcm(file);
+  if (raw.isEmpty()) return {};
   const auto *s = reinterpret_cast<const int16_t *>(raw.constData());
   const size_t frames = size_t(raw.size()) / 4, block = kRate / 200;
   std::vector<bool> loud;

@@ -6,19 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "DecodedPcm.h"
 #include "RealWindow.h"
-
-namespace {
-
-// The file's audio as 16-bit stereo PCM at 44.1 kHz; empty when it does not decode.
-QByteArray decodedPcm(const QString &file) {
-  QProcess p;
-  p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  return p.readAllStandardOutput();
-}
-
-}  // namespace
 
 TEST(TrackHandOver, KeptTracksJoinedEqualTheWholeStream) {
   KESTROVA_REQUIRE_STATION();
