@@ -8,7 +8,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <malloc.h>
 
 #include "app/AppServices.h"
 #include "app/Mpris.h"
@@ -53,6 +55,12 @@ void chooseApplicationFolder() {
 
 int main(int argc, char **argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a dying encoder must not take the program with it
+  // Two malloc arenas instead of one per thread (up to eight per core): the
+  // window's thread keeps the main one, the audio and network threads share
+  // the second, whose allocations are few and small (each thread has its own
+  // cache in front). Each extra arena holds its own free and partly used
+  // pages. A user's own malloc setting wins.
+  if (!std::getenv("MALLOC_ARENA_MAX") && !std::getenv("GLIBC_TUNABLES")) mallopt(M_ARENA_MAX, 2);
 
   // --help and --version answer without a display.
   const ProgramOptions early = parseProgramOptions(rawArguments(argc, argv));
