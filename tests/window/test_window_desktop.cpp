@@ -163,3 +163,33 @@ TEST(StartupStation, OnlyAnAddressThatPlaysJoinsTheListBoundedAndWhole) {
   for (const char *taken : {"http://h/s", "https://h/s.m3u8", "mms://h/s", "mmsh://h/s"})
     EXPECT_TRUE(isStationUrl(taken)) << taken;
 }
+
+// The compact bar and back: the bar is the small panel alone, on top of the
+// other windows; the full window comes back at its size and at the place it
+// had at start-up (remembered once), no longer on top, shown both times.
+TEST(CompactBar, SizeOnTopAndTheFullWindowBackInItsPlace) {
+  Desktop h;
+  TZUNO_VORTAK &w = h.w();
+  const QSize full(w.FullClientWidth, w.FullClientHeight);
+  ASSERT_EQ(w.size(), full);
+  const QPoint startUp(w.FullLeft, w.FullTop);
+
+  w.LMDSpeedButton7Click();  // compact bar
+  pumpEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.Panel1->isHidden());
+  EXPECT_TRUE(w.Panel2->isHidden());
+  EXPECT_EQ(w.size(), w.Panel1->size());
+  EXPECT_LT(w.height(), full.height());
+  EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+
+  w.move(400, 300);  // the bar dragged elsewhere
+  w.LMDSpeedButton8Click();  // full window
+  pumpEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.Panel2->isHidden());
+  EXPECT_TRUE(w.Panel1->isHidden());
+  EXPECT_EQ(w.size(), full);
+  EXPECT_EQ(w.pos(), startUp);
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+}
