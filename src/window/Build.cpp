@@ -149,7 +149,6 @@ void TZUNO_VORTAK::closeEvent(QCloseEvent *e) {
   e->accept();
 }
 
-void TZUNO_VORTAK::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TZUNO_VORTAK::buildCompactBar() {
   Panel1 = named(new FacePanel(FacePanel::Kind::Compact, this), "Panel1", QRect(0, 0, 745, 65));

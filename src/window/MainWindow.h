@@ -586,8 +586,6 @@ class TZUNO_VORTAK : public QWidget {
   void showRecTrackCount(int shown);
   void showRecStreamCount();
 
-  // Processes pending window events once (the buffer wait and the opening).
-  void processEvents();
   // Sets the window's client position (top, left) as stored in the settings.
   void setWindowTopLeft(int top, int left);
 

@@ -114,8 +114,6 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   LMDListBox5.clear();
   VrLabel1->clear();
   VrScrollText1->clearLines();
-  processEvents();
-  if (superseded()) return;
 
   // 5. Two independent connections, the audible one first.
   auto creation = std::make_shared<Creation>();
@@ -148,9 +146,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   }
   StationFailure.clear();
 
-  // 7. Let the window breathe.
-  processEvents();
-  if (superseded()) return;
+  // 7. The window repaints while the buffer wait below runs.
 
   // 8. Wait until more than three quarters of the buffer are filled. A
   // server that stops sending ends the download after the network time-out,
