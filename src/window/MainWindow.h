@@ -58,7 +58,7 @@
 #include "storage/ProgramSettings.h"
 #include "storage/Rows.h"
 #include "ui/ClickLabel.h"
-#include "ui/IntervalTimer.h"
+#include "core/IntervalTimer.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"

@@ -4,14 +4,14 @@
 // period of a running timer; an interval of 0 never fires.
 //
 // A timer whose handler only shows something in one widget can follow that
-// widget: it then ticks only while the widget is shown (not on a hidden page,
-// not in a minimised window), and isEnabled() stays as the handlers set it.
-// Created and used on the UI thread.
+// widget (any QObject that gets show and hide events): it then ticks only
+// while the widget is shown (not on a hidden page, not in a minimised
+// window), and isEnabled() stays as the handlers set it.
+// Created and used on the UI thread; QtCore only, so the core's classes own
+// their timers too.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
-class QWidget;
 
 class IntervalTimer : public QObject {
   Q_OBJECT
@@ -25,8 +25,9 @@ class IntervalTimer : public QObject {
   void trigger() { emit timeout(); }
   bool isTicking() const { return timer_.isActive(); }
   // Ticks only while w is shown (between its show and hide events, the
-  // window system's for minimising included).
-  void followVisibilityOf(QWidget *w);
+  // window system's for minimising included); w's "visible" property says
+  // whether it is shown now.
+  void followVisibilityOf(QObject *w);
 
  signals:
   void timeout();
@@ -39,6 +40,6 @@ class IntervalTimer : public QObject {
   QTimer timer_;
   int interval_;
   bool enabled_ = false;
-  QPointer<QWidget> followed_;
+  QPointer<QObject> followed_;
   bool followedShown_ = true;
 };

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/IntervalTimer.h"
+#include "core/IntervalTimer.h"
 
 TEST(IntervalTimer, EnablingARunningTimerKeepsItsPeriod) {
   IntervalTimer t(300);

@@ -1,7 +1,7 @@
-#include "ui/IntervalTimer.h"
+#include "core/IntervalTimer.h"
 
 #include <QEvent>
-#include <QWidget>
+#include <QVariant>
 
 IntervalTimer::IntervalTimer(int intervalMs, QObject *parent) : QObject(parent), interval_(intervalMs) {
   timer_.setTimerType(Qt::PreciseTimer);
@@ -21,10 +21,10 @@ void IntervalTimer::setInterval(int ms) {
   sync();
 }
 
-void IntervalTimer::followVisibilityOf(QWidget *w) {
+void IntervalTimer::followVisibilityOf(QObject *w) {
   if (followed_) followed_->removeEventFilter(this);
   followed_ = w;
-  followedShown_ = !w || w->isVisible();
+  followedShown_ = !w || w->property("visible").toBool();
   if (w) w->installEventFilter(this);
   sync();
 }
