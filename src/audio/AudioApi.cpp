@@ -11,6 +11,18 @@ void setAudioApi(AudioApi *api) { g_api.store(api); }
 
 std::string AudioApi::ErrorGetText() { return audioErrorText(ErrorGetCode()); }
 
+std::string spellArguments(const char *const *argv) {
+  std::string line;
+  if (!argv) return line;
+  for (size_t i = 0; argv[i]; ++i) {
+    const std::string a = argv[i];
+    if (i > 0) line += ' ';
+    const bool blank = a.empty() || a.find_first_of(" \t\r\n") != std::string::npos;
+    line += blank ? '"' + a + '"' : a;
+  }
+  return line;
+}
+
 std::string audioErrorText(int code) {
   switch (code) {
     case BASS_OK: return {};

@@ -116,8 +116,18 @@ class AudioApi {
   virtual DWORD ChannelGetLevel(DWORD handle) = 0;
   virtual int ErrorGetCode() = 0;
   // cmdline: UTF-16 (char16_t) text when flags has BASS_UNICODE, else UTF-8.
+  // The real engine splits it into an argument list (see EncodeStartArgs).
   virtual HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc,
                               void *user) = 0;
+  // Not part of the original boundary: as EncodeStart, from an argument list.
+  // argv: UTF-8 texts ending with a null pointer, argv[0] the program (the
+  // encoder names lame.exe, flac.exe and oggenc2.exe stand for the system's
+  // lame, flac and oggenc). Each argument reaches the program exactly as
+  // given: no splitting, no quoting, no shell. BASS_UNICODE in flags is
+  // ignored. Fails with BASS_ERROR_ILLPARAM for a null or empty argv or an
+  // empty program.
+  virtual HENCODE EncodeStartArgs(DWORD handle, const char *const *argv, DWORD flags, ENCODEPROC *proc,
+                                  void *user) = 0;
   // Ends every encoder on the channel: closes their input and waits (bounded)
   // until each has written its file.
   virtual BOOL EncodeStop(DWORD handle) = 0;
@@ -160,6 +170,12 @@ class AudioApi {
   virtual bool NoSoundDevice() { return false; }
 };
 
+// An argument list (argv as EncodeStartArgs takes it) spelled as one command
+// line for people to read (logs, tests): the texts separated by one space,
+// each in double quotes when it is empty or holds a blank (space, tab, CR,
+// LF); nothing else is escaped. Never parsed back. Null gives "".
+std::string spellArguments(const char *const *argv);
+
 // Plain words for an error code: "timed out", "unsupported stream kind",
 // "no sound device", ...; empty for BASS_OK.
 std::string audioErrorText(int code);
@@ -191,6 +207,9 @@ inline int BASS_ErrorGetCode() { return audioApi().ErrorGetCode(); }
 inline std::string BASS_ErrorGetText() { return audioApi().ErrorGetText(); }
 inline HENCODE BASS_Encode_Start(DWORD h, const void *cmd, DWORD flags, ENCODEPROC *proc, void *user) {
   return audioApi().EncodeStart(h, cmd, flags, proc, user);
+}
+inline HENCODE BASS_Encode_StartArgs(DWORD h, const char *const *argvUtf8, DWORD flags, ENCODEPROC *proc, void *user) {
+  return audioApi().EncodeStartArgs(h, argvUtf8, flags, proc, user);
 }
 inline BOOL BASS_Encode_Stop(DWORD h) { return audioApi().EncodeStop(h); }
 inline QWORD BASS_Encode_Cut(DWORD h, QWORD position) { return audioApi().EncodeCut(h, position); }

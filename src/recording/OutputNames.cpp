@@ -36,25 +36,34 @@ QString fitUtf8(const QString &s, int maxBytes) {
   return i == s.size() ? s : s.left(i);
 }
 
-QString quoted(const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
-
 QString validMp3Option(const QString &option) {
   for (const char *known : kMp3Options)
     if (option == QLatin1String(known)) return option;
   return QStringLiteral("-b 256");
 }
 
-QString commandLine(RecordFormat f, const QString &outputPath, const RecordOptions &o) {
+EncoderJob encoderJob(RecordFormat f, const QString &outputPath, const RecordOptions &o) {
+  EncoderJob job;
+  job.outputFile = outputPath;
   switch (f) {
     case RecordFormat::Mp3:
-      return QStringLiteral("lame.exe --silent %1 -p --noreplaygain - %2").arg(validMp3Option(o.mp3Option), quoted(outputPath));
+      job.program = QStringLiteral("lame.exe");
+      job.arguments << QStringLiteral("--silent") << validMp3Option(o.mp3Option).split(QLatin1Char(' '))
+                    << QStringLiteral("-p") << QStringLiteral("--noreplaygain") << QStringLiteral("-") << outputPath;
+      break;
     case RecordFormat::Flac:
-      return QStringLiteral("flac.exe -s --ignore-chunk-sizes -%1 - -o %2")
-          .arg(QString::number(std::clamp(o.flacLevel, 0, 8)), quoted(outputPath));
+      job.program = QStringLiteral("flac.exe");
+      job.arguments << QStringLiteral("-s") << QStringLiteral("--ignore-chunk-sizes")
+                    << QLatin1Char('-') + QString::number(std::clamp(o.flacLevel, 0, 8)) << QStringLiteral("-")
+                    << QStringLiteral("-o") << outputPath;
+      break;
     case RecordFormat::Ogg:
-      return QStringLiteral("oggenc2.exe -q %1 - -o %2").arg(QString::number(std::clamp(o.oggQuality, 0, 10)), quoted(outputPath));
+      job.program = QStringLiteral("oggenc2.exe");
+      job.arguments << QStringLiteral("-q") << QString::number(std::clamp(o.oggQuality, 0, 10)) << QStringLiteral("-")
+                    << QStringLiteral("-o") << outputPath;
+      break;
   }
-  return {};
+  return job;
 }
 
 }  // namespace
@@ -143,10 +152,10 @@ QString streamRelativePath(const QString &streamRecordName, RecordFormat f) {
   return QStringLiteral("record stream/") + parts.join(QLatin1Char('/')) + extensionOf(f);
 }
 
-QString trackCommandLine(RecordFormat f, const QString &station, const QString &title, const RecordOptions &o) {
-  return commandLine(f, trackRelativePath(station, title, f), o);
+EncoderJob trackEncoderJob(RecordFormat f, const QString &station, const QString &title, const RecordOptions &o) {
+  return encoderJob(f, trackRelativePath(station, title, f), o);
 }
 
-QString streamCommandLine(RecordFormat f, const QString &streamRecordName, const RecordOptions &o) {
-  return commandLine(f, streamRelativePath(streamRecordName, f), o);
+EncoderJob streamEncoderJob(RecordFormat f, const QString &streamRecordName, const RecordOptions &o) {
+  return encoderJob(f, streamRelativePath(streamRecordName, f), o);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Names, places and encoder command lines of recordings. Paths are relative
+// Names, places and encoder jobs of recordings. Paths are relative
 // to the application folder and use '/' as the separator.
 #include <QDateTime>
 #include <QString>
 #include <array>
+
+#include "recording/EncoderJob.h"
 
 enum class RecordFormat { Mp3, Flac, Ogg };
 
@@ -26,8 +28,8 @@ QString oggBitrateCaption(int position);
 inline constexpr int kMaxComponentBytes = 255;
 inline constexpr int kLongestExtensionBytes = 5;  // ".flac"
 
-// A cleaned title or station name made safe as ONE path component and as part
-// of a quoted encoder argument: '"', '/', '\', control characters (U+0000 to
+// A cleaned title or station name made safe as ONE path component (the
+// recordings' names have always been made so): '"', '/', '\', control characters (U+0000 to
 // U+001F, DEL, U+0080 to U+009F) and the bidirectional and line-separating
 // marks (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, U+2028,
 // U+2029) become '_'; "", "." and
@@ -51,7 +53,12 @@ struct RecordOptions {
   int oggQuality = 5;            // 0..10, clamped
 };
 
-// The encoder command lines; program names as written (lame.exe, flac.exe,
-// oggenc2.exe), the output path relative and in double quotes.
-QString trackCommandLine(RecordFormat f, const QString &station, const QString &title, const RecordOptions &o);
-QString streamCommandLine(RecordFormat f, const QString &streamRecordName, const RecordOptions &o);
+// The encoder jobs of the recorders: program names as written (lame.exe,
+// flac.exe, oggenc2.exe), options out of range brought into range, the output
+// path relative (trackRelativePath, streamRelativePath) and the last argument.
+// Spelled, they are the recorders' command lines:
+//   lame.exe --silent <mp3 option> -p --noreplaygain - "<output>"
+//   flac.exe -s --ignore-chunk-sizes -<level> - -o "<output>"
+//   oggenc2.exe -q <quality> - -o "<output>"
+EncoderJob trackEncoderJob(RecordFormat f, const QString &station, const QString &title, const RecordOptions &o);
+EncoderJob streamEncoderJob(RecordFormat f, const QString &streamRecordName, const RecordOptions &o);

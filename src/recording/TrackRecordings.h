@@ -17,6 +17,15 @@
 #include <QString>
 #include <QStringList>
 
+// What the track recorder knows of the title playing now (the window's
+// TrackState; set when the title changes, read by the recorder's run, the
+// RECORD TRACK press and the discards of an opening, a reload and the exit).
+enum class TrackStateKind {
+  Not,   // no recording of this title was kept before: an ordinary track
+  Old,   // a recording of this title exists already (OLD TRACK)
+  Wait,  // wanted from the waiting list: kept without a press (SAVE WAITING)
+};
+
 class TrackRecordings {
  public:
   enum class State { None, Writing, Ended };

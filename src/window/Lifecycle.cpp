@@ -177,7 +177,7 @@ void TZUNO_VORTAK::FormDestroy() {
   reklamalist.save(AppDir + "data/reklama.ini");
   // 5. A track recording cut short by the exit: queue its own title when it
   // was wanted, and remove the partial file.
-  if (TrackState != QLatin1String("old")) {
+  if (TrackState != TrackStateKind::Old) {
     queueCutOffTrack();
     DiscardInterruptedTrack();
   }

@@ -127,7 +127,7 @@ class TZUNO_VORTAK : public QWidget {
   QString TrackFilePath;
   // The file in TrackFilePath is still being written (not yet finished and kept).
   bool TrackFileUnfinished = false;
-  QString TrackState;
+  TrackStateKind TrackState = TrackStateKind::Not;
   bool SavingTrack = false;
   QString PlayState;
   bool PendingTrackDiscard = false;

@@ -107,7 +107,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   playerStateChanged();
 
   // 3. A track cut off by the change of station is never kept.
-  if (TrackState != QLatin1String("old")) DiscardInterruptedTrack();
+  if (TrackState != TrackStateKind::Old) DiscardInterruptedTrack();
 
   // 4. Empty the title memories and the displays.
   LMDListBox1.clear();

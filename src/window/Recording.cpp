@@ -89,18 +89,18 @@ void postToWindow(QPointer<TZUNO_VORTAK> w, Fn fn) {
       Qt::QueuedConnection);
 }
 
-// Hands an encoder start to the job thread. A track's encoders begin at the
-// record stream's last cut, so consecutive tracks join without a gap or an
-// overlap. A start that fails is posted back
+// Hands an encoder start to the job thread: the job's program with its
+// arguments as made, no command line in between. A track's encoders begin at
+// the record stream's last cut, so consecutive tracks join without a gap or
+// an overlap. A start that fails is posted back
 // with the reason; a start on a stream freed meanwhile (its recording was cut
 // off) only reports a file the engine may have left behind.
-void startEncoder(TZUNO_VORTAK *w, HSTREAM stream, RecordFormat f, const QString &line, const QString &file,
-                  bool track, quint64 run) {
+void startEncoder(TZUNO_VORTAK *w, HSTREAM stream, RecordFormat f, const EncoderJob &job, bool track, quint64 run) {
   QPointer<TZUNO_VORTAK> self(w);
-  w->recorderJobs().post([self, stream, f, line, file, track, run] {
-    const std::u16string text = line.toStdU16String();
-    const DWORD flags = BASS_ENCODE_AUTOFREE | BASS_UNICODE | (track ? BASS_ENCODE_FROM_CUT : 0);
-    const HENCODE h = BASS_Encode_Start(stream, text.c_str(), flags, nullptr, nullptr);
+  const QString file = w->RecordDir + job.outputFile;
+  w->recorderJobs().post([self, stream, f, args = job.utf8(), file, track, run] {
+    const DWORD flags = BASS_ENCODE_AUTOFREE | (track ? BASS_ENCODE_FROM_CUT : 0);
+    const HENCODE h = BASS_Encode_StartArgs(stream, argvOf(args).data(), flags, nullptr, nullptr);
     if (h != 0) {
       const RunningEncoder e{h, stream, f, file, track, run};
       postToWindow(self, [e](TZUNO_VORTAK *win) { win->encoderStarted(e); });
@@ -372,11 +372,10 @@ void TZUNO_VORTAK::Timer3Timer() {
   for (RecordFormat f : checkedFormats(this)) files << RecordDir + trackRelativePath(station, TrackTitle, f);
   // The journal names the files before any of them exists.
   trackRecordings.started(TrackTitle, files);
-  if (TrackState == QLatin1String("wait")) trackRecordings.mark(true);
+  if (TrackState == TrackStateKind::Wait) trackRecordings.mark(true);
   updateRecordingJournal();
   for (RecordFormat f : checkedFormats(this))
-    startEncoder(this, rec, f, trackCommandLine(f, station, TrackTitle, options),
-                 RecordDir + trackRelativePath(station, TrackTitle, f), true, trackRun);
+    startEncoder(this, rec, f, trackEncoderJob(f, station, TrackTitle, options), true, trackRun);
 
   // 12. TrackFilePath names the last checked format's file.
   if (!files.isEmpty()) TrackFilePath = files.last();
@@ -392,7 +391,7 @@ void TZUNO_VORTAK::Timer3Timer() {
   // 14.-15. A title wanted from the waiting list is kept without a press.
   Label37->hide();
   setTrackLeds(this, kRed, false);
-  if (TrackState == QLatin1String("wait")) {
+  if (TrackState == TrackStateKind::Wait) {
     setTrackLeds(this, kLime, true);
     SavingTrack = true;
     Label37->setText(QStringLiteral("SAVE WAITING"));
@@ -442,11 +441,11 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
   }
-  if (TrackState == QLatin1String("wait")) {
+  if (TrackState == TrackStateKind::Wait) {
     AdvSmoothMessageDialog1.show(QStringLiteral("Идет запись из списка ожидания."));
     return;
   }
-  if (TrackState == QLatin1String("old")) {
+  if (TrackState == TrackStateKind::Old) {
     AdvSmoothMessageDialog1.show(QStringLiteral("Данный трек уже записан."));
     return;
   }
@@ -495,10 +494,10 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
   if (!on) return;
 
   // 5. An old or waiting track shows its state.
-  if (TrackState == QLatin1String("old") || TrackState == QLatin1String("wait")) {
+  if (TrackState == TrackStateKind::Old || TrackState == TrackStateKind::Wait) {
     VrLed6->setLit(true);
     VrLed13->setLit(true);
-    Label37->setText(TrackState == QLatin1String("old") ? QStringLiteral("OLD TRACK") : QStringLiteral("SAVE WAITING"));
+    Label37->setText(TrackState == TrackStateKind::Old ? QStringLiteral("OLD TRACK") : QStringLiteral("SAVE WAITING"));
     Label37->show();
     Label37->repaint();
     return;
@@ -627,8 +626,7 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   ++streamRun;
   streamEncodersPending = static_cast<int>(formats.size());
   for (RecordFormat f : formats)
-    startEncoder(this, PlayStream, f, streamCommandLine(f, StreamRecordName, options),
-                 RecordDir + streamRelativePath(StreamRecordName, f), false, streamRun);
+    startEncoder(this, PlayStream, f, streamEncoderJob(f, StreamRecordName, options), false, streamRun);
 }
 
 void TZUNO_VORTAK::Timer8Timer() {
@@ -721,7 +719,7 @@ void TZUNO_VORTAK::judgeTrackRecordingAtExit() {
   // tracks). Both are kept when marked or in group recording, else removed.
   recorderJobs().waitIdle();
   if (trackRecordings.state() == TrackRecordings::State::None) return;
-  if (trackRecordings.writing() && TrackState != QLatin1String("old")) return;  // the exit's discard handles it
+  if (trackRecordings.writing() && TrackState != TrackStateKind::Old) return;  // the exit's discard handles it
   trackRecordings.ended();
   TrackFileUnfinished = false;
   judgeTrackRecording();

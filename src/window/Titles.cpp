@@ -126,16 +126,16 @@ void TZUNO_VORTAK::RecTitleChanged() {
   const QString decoded = decodeForPlayingStation(this, tag.raw);
   TrackTitle = CleanTitleText(decoded);
   TrackTagTitle = StreamTitleValue(decoded);
-  TrackState = QStringLiteral("not");
+  TrackState = TrackStateKind::Not;
 
   // 5.-7. Recorded before in any format?
-  if (trackRecordingExists(TrackTitle)) TrackState = QStringLiteral("old");
+  if (trackRecordingExists(TrackTitle)) TrackState = TrackStateKind::Old;
   for (Led *l : {VrLed6, VrLed13}) {
     l->setLitColor(QColor(255, 0, 0));
     l->setLit(false);
   }
   Label37->hide();
-  if (TrackState == QLatin1String("old")) {
+  if (TrackState == TrackStateKind::Old) {
     for (Led *l : {VrLed6, VrLed13}) {
       l->setLitColor(QColor(0, 255, 0));
       l->setLit(true);
@@ -162,8 +162,8 @@ void TZUNO_VORTAK::RecTitleChanged() {
     // A title to record stays on the list until its recording is kept;
     // one recorded before leaves it now.
     if (found >= 0) {
-      if (TrackState != QLatin1String("old")) {
-        TrackState = QStringLiteral("wait");
+      if (TrackState != TrackStateKind::Old) {
+        TrackState = TrackStateKind::Wait;
       } else {
         waitlist.remove(found);
         if (waitlist.count() == 0) waitlist.add(placeholder::waiting);

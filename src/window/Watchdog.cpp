@@ -224,7 +224,7 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // 3. A recording of a new track that was to be kept is cut off: its title
   // waits for the track to play again from its beginning, and the partial
   // file goes. A track recorded before ("old") changes nothing.
-  if (TrackState != QLatin1String("old")) {
+  if (TrackState != TrackStateKind::Old) {
     queueCutOffTrack(true);  // exact title
     saveWaitingList();
     DiscardInterruptedTrack();

@@ -152,6 +152,54 @@ TEST_F(EncoderProcessTest, StdinGetsAnUnknownLengthWavHeaderThenTheSamplesUnchan
   EXPECT_EQ(std::memcmp(got.data() + 44, pcm.data(), pcm.size() * 2), 0);  // little-endian host
 }
 
+// Texts a command line could not carry unchanged, each one argument.
+const Args kAwkwardArguments = {"a b", "\"quoted\"", "say \"hi\" now", "back\\slash\\", "", "-o", "--", "-",
+                                "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xC2\xAB\xD1\x91\xD0\xB6\xC2\xBB",
+                                "$HOME", "*", "x\ty", " lead", "trail ", "'single'", ";|&", "`id`"};
+
+// A stand-in encoder: writes each argument it got, NUL-terminated, into
+// args.bin in its working folder, then reads its input to the end.
+fs::path writeArgvScript(const fs::path& folder) {
+  const fs::path script = folder / "write argv.sh";
+  std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\"; done > args.bin\nexec cat > /dev/null\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+Args readArgs(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Args args;
+  for (size_t from = 0, nul; (nul = all.find('\0', from)) != std::string::npos; from = nul + 1)
+    args.push_back(all.substr(from, nul - from));
+  return args;
+}
+
+TEST_F(EncoderProcessTest, ArgumentListReachesTheProgramExactlyInTheWorkingFolder) {
+  Args args = {writeArgvScript(dir).string()};
+  args.insert(args.end(), kAwkwardArguments.begin(), kAwkwardArguments.end());
+  std::string error;
+  auto enc = EncoderProcess::start(args, (dir / "out dir").string(), kRate, kChannels, &error);
+  ASSERT_TRUE(enc) << error;
+  pushAll(*enc, sine(0.2));
+  EXPECT_TRUE(enc->finish());
+  EXPECT_EQ(readArgs(dir / "out dir" / "args.bin"), kAwkwardArguments);
+
+  // The recorders' encoder names stand for the system's programs.
+  enc = EncoderProcess::start(Args{"flac.exe", "-s", "--ignore-chunk-sizes", "-5", "-", "-o", "out dir/a b.flac"},
+                              dir.string(), kRate, kChannels, &error);
+  ASSERT_TRUE(enc) << error;
+  pushAll(*enc, sine(0.5));
+  EXPECT_TRUE(enc->finish());
+  EXPECT_TRUE(fs::exists(dir / "out dir" / "a b.flac"));
+
+  for (const Args& bad : {Args{}, Args{""}, Args{"", "-"}, Args{"kestrova-no-such-encoder", "-"}}) {
+    error.clear();
+    EXPECT_EQ(EncoderProcess::start(bad, dir.string(), kRate, kChannels, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST_F(EncoderProcessTest, RefusesWhatCannotStart) {
   for (auto [line, workDir] : {std::pair{"kestrova-no-such-encoder -", dir.string()},
                                std::pair{"", dir.string()},

@@ -188,6 +188,41 @@ TEST_F(FakeAudioTest, LogsCallsAndRecordsStreamState) {
   EXPECT_EQ(fake.config(BASS_CONFIG_NET_PLAYLIST), 1u);
 }
 
+TEST_F(FakeAudioTest, EncoderFromAnArgumentListKeepsTheListAndLogsItsSpelling) {
+  const HSTREAM h = BASS_StreamCreateURL("http://x", 0, 0, nullptr, nullptr);
+  fake.clearLog();
+  const char *const argv[] = {"lame.exe", "-b", "256", "-", "record track/R 1/Say \"hi\" \\ -o \xD0\x81.mp3", "", nullptr};
+  const HENCODE e = BASS_Encode_StartArgs(h, argv, BASS_ENCODE_FROM_CUT, nullptr, nullptr);
+  ASSERT_NE(e, 0u);
+  const std::string spelled = "lame.exe -b 256 - \"record track/R 1/Say \"hi\" \\ -o \xD0\x81.mp3\" \"\"";
+  EXPECT_EQ(spellArguments(argv), spelled);
+  const FakeStream s = *fake.stream(h);
+  ASSERT_EQ(s.encoders.size(), 1u);
+  EXPECT_EQ(s.encoders[0].arguments, std::vector<std::string>(argv, argv + 6));
+  EXPECT_EQ(s.encoders[0].commandLine, spelled);
+  EXPECT_EQ(s.encoders[0].flags, BASS_ENCODE_FROM_CUT);
+  EXPECT_EQ(s.encoderArguments(), std::vector<std::vector<std::string>>{s.encoders[0].arguments});
+  EXPECT_EQ(fake.logCopy(), std::vector<std::string>{"EncodeStart " + std::to_string(h) + " " + spelled});
+  EXPECT_EQ(BASS_Encode_IsActive(e), BASS_ACTIVE_PLAYING);
+
+  // An empty list, an empty program and a bad stream are refused.
+  const char *const empty[] = {nullptr};
+  const char *const noProgram[] = {"", "-", nullptr};
+  EXPECT_EQ(BASS_Encode_StartArgs(h, nullptr, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  EXPECT_EQ(BASS_Encode_StartArgs(h, empty, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  EXPECT_EQ(BASS_Encode_StartArgs(h, noProgram, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  EXPECT_EQ(BASS_Encode_StartArgs(h + 100, argv, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  fake.encodeStartOk = false;
+  EXPECT_EQ(BASS_Encode_StartArgs(h, argv, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_CREATE);
+  EXPECT_EQ(fake.stream(h)->encoders.size(), 1u);
+  EXPECT_EQ(spellArguments(nullptr), "");
+}
+
 TEST_F(FakeAudioTest, SlowCreationOnAWorkerThreadLeavesOtherCallsAnswering) {
   fake.createDelay = std::chrono::milliseconds(200);
   std::atomic<HSTREAM> created{0};

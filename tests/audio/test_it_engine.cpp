@@ -1,6 +1,7 @@
 // The real engine against the project's local station (icecast2 + ffmpeg on
 // loopback), on the null output.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "EngineFixture.h"
 #include "LocalStation.h"
+#include "recording/OutputNames.h"
 
 using namespace enginetest;
 
@@ -300,6 +302,64 @@ TEST_F(StationTest, EncoderOnTheSilentStreamGetsWholeAudioFromItsFirstSample) {
     EXPECT_EQ(report.find("silence_start"), std::string::npos) << report;
     EXPECT_GT(peakDb(path), -10.0);
   }
+}
+
+// An encoder started from an argument list gets each argument exactly as
+// given, in the encoder folder; a recorder's job writes its file there.
+TEST_F(StationTest, EncoderFromAnArgumentListGetsItsArgumentsExactly) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // A stand-in encoder: writes each argument, NUL-terminated, to args.bin in
+  // its working folder, then reads its input to the end.
+  const QString script = folder.filePath(QStringLiteral("write argv.sh"));
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\"; done > args.bin\nexec cat > /dev/null\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  LocalStation station;
+  ASSERT_TRUE(station.ok()) << station.error();
+  const HSTREAM h = openMuted(station.url(), folder.path().toStdString());
+  ASSERT_NE(h, 0u);
+
+  const std::vector<std::string> sent = {"a b", "\"quoted\"", "say \"hi\" now", "back\\slash\\", "", "-o", "--",
+                                         "Ёлка «ёж»", "$HOME", "*", " lead", "trail ", "'single'", ";|&"};
+  std::vector<std::string> texts = {script.toStdString()};
+  texts.insert(texts.end(), sent.begin(), sent.end());
+  std::vector<const char *> argv;
+  for (const std::string &t : texts) argv.push_back(t.c_str());
+  argv.push_back(nullptr);
+  ASSERT_NE(BASS_Encode_StartArgs(h, argv.data(), BASS_ENCODE_AUTOFREE, nullptr, nullptr), 0u) << BASS_ErrorGetCode();
+
+  // A recorder's job for a title with blanks, quotes, a backslash and a dash.
+  const QString station1 = QStringLiteral("Станция 1");
+  const QString title = QStringLiteral("He said \"hi\" \\ -o x");
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("record track/") + safeNamePart(station1)));
+  const EncoderJob job = trackEncoderJob(RecordFormat::Flac, station1, title, RecordOptions{});
+  const std::vector<std::string> jobTexts = job.utf8();
+  ASSERT_NE(BASS_Encode_StartArgs(h, argvOf(jobTexts).data(), BASS_ENCODE_AUTOFREE, nullptr, nullptr), 0u)
+      << BASS_ErrorGetCode();
+  playFor(2.0);
+  ASSERT_TRUE(BASS_Encode_Stop(h));
+
+  QFile args(folder.filePath(QStringLiteral("args.bin")));
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  const QByteArray all = args.readAll();
+  std::vector<std::string> got;
+  for (qsizetype from = 0, nul; (nul = all.indexOf('\0', from)) >= 0; from = nul + 1)
+    got.push_back(all.mid(from, nul - from).toStdString());
+  EXPECT_EQ(got, sent);
+  const std::string file = folder.filePath(job.outputFile).toStdString();
+  EXPECT_EQ(job.outputFile, QStringLiteral("record track/Станция 1/He said _hi_ _ -o x.flac"));
+  EXPECT_NEAR(probeDuration(file), 2.0, 1.0) << file;
+
+  const char *const noProgram[] = {"", nullptr};
+  EXPECT_EQ(BASS_Encode_StartArgs(h, noProgram, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  const char *const missing[] = {"kestrova-no-such-encoder", "-", nullptr};
+  EXPECT_EQ(BASS_Encode_StartArgs(h, missing, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_CREATE);
 }
 
 TEST_F(StationTest, FreeingAStreamFinishesItsEncoderAndAMissingProgramFailsCleanly) {

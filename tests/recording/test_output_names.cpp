@@ -10,28 +10,8 @@ QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
 
-// Splits a command line the plain way: blanks separate arguments, double
-// quotes group and are dropped.
-QStringList splitArgs(const QString &line) {
-  QStringList args;
-  QString cur;
-  bool inQuotes = false, have = false;
-  for (QChar c : line) {
-    if (c == u'"') {
-      inQuotes = !inQuotes;
-      have = true;
-    } else if (c == u' ' && !inQuotes) {
-      if (have) args << cur;
-      cur.clear();
-      have = false;
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  if (have) args << cur;
-  return args;
-}
+// The job's argument list as one list of texts: the program first.
+QStringList argv(const EncoderJob &job) { return QStringList{job.program} + job.arguments; }
 
 // The name must fit one path component with the longest extension, and be
 // the longest prefix of whole characters of the expected text that does.
@@ -82,25 +62,72 @@ TEST(OutputNames, DateTimeName) {
   EXPECT_EQ(MakeDateTimeName(at(2024, 1, 1, 0, 0, 0)), "20240101-000000");
 }
 
-TEST(OutputNames, TrackCommandLines) {
-  RecordOptions o;
-  o.mp3Option = "-b 320";
-  EXPECT_EQ(trackCommandLine(RecordFormat::Mp3, "Radio 1", "Artist - Title", o),
-            R"(lame.exe --silent -b 320 -p --noreplaygain - "record track/Radio 1/Artist - Title.mp3")");
-
-  o.flacLevel = 0;
-  EXPECT_EQ(trackCommandLine(RecordFormat::Flac, "Radio 1", "Artist - Title", o),
-            R"(flac.exe -s --ignore-chunk-sizes -0 - -o "record track/Radio 1/Artist - Title.flac")");
-
-  o.oggQuality = 10;
-  EXPECT_EQ(trackCommandLine(RecordFormat::Ogg, "Radio 1", "Artist - Title", o),
-            R"(oggenc2.exe -q 10 - -o "record track/Radio 1/Artist - Title.ogg")");
-
+// Each format with its options, and names with blanks, quotes, backslashes,
+// Cyrillic and leading dashes: the output path is made safe once and is one
+// argument, whatever it holds; spelled, each job is the recorders' command line.
+TEST(OutputNames, TrackEncoderJobs) {
+  RecordOptions o320;
+  o320.mp3Option = "-b 320";
+  RecordOptions low;
+  low.mp3Option = "-V 0";
+  low.flacLevel = 0;
+  low.oggQuality = 0;
+  RecordOptions high;
+  high.flacLevel = 8;
+  high.oggQuality = 10;
   const RecordOptions defaults;
-  EXPECT_EQ(trackCommandLine(RecordFormat::Mp3, u("Радио"), u("Песня"), defaults),
-            u(R"(lame.exe --silent -b 256 -p --noreplaygain - "record track/Радио/Песня.mp3")"));
-  EXPECT_EQ(trackCommandLine(RecordFormat::Flac, "S", "T", defaults), R"(flac.exe -s --ignore-chunk-sizes -5 - -o "record track/S/T.flac")");
-  EXPECT_EQ(trackCommandLine(RecordFormat::Ogg, "S", "T", defaults), R"(oggenc2.exe -q 5 - -o "record track/S/T.ogg")");
+  struct Case {
+    RecordFormat format;
+    RecordOptions options;
+    const char *station;
+    const char *title;
+    QStringList argv;  // program first
+    const char *spelled;
+  };
+  const Case cases[] = {
+      {RecordFormat::Mp3, o320, "Radio 1", "Artist - Title",
+       {"lame.exe", "--silent", "-b", "320", "-p", "--noreplaygain", "-", "record track/Radio 1/Artist - Title.mp3"},
+       R"(lame.exe --silent -b 320 -p --noreplaygain - "record track/Radio 1/Artist - Title.mp3")"},
+      {RecordFormat::Flac, low, "Radio 1", "Artist - Title",
+       {"flac.exe", "-s", "--ignore-chunk-sizes", "-0", "-", "-o", "record track/Radio 1/Artist - Title.flac"},
+       R"(flac.exe -s --ignore-chunk-sizes -0 - -o "record track/Radio 1/Artist - Title.flac")"},
+      {RecordFormat::Ogg, high, "Radio 1", "Artist - Title",
+       {"oggenc2.exe", "-q", "10", "-", "-o", "record track/Radio 1/Artist - Title.ogg"},
+       R"(oggenc2.exe -q 10 - -o "record track/Radio 1/Artist - Title.ogg")"},
+      {RecordFormat::Mp3, low, "S", "T", {"lame.exe", "--silent", "-V", "0", "-p", "--noreplaygain", "-", "record track/S/T.mp3"},
+       R"(lame.exe --silent -V 0 -p --noreplaygain - "record track/S/T.mp3")"},
+      {RecordFormat::Mp3, defaults, "Радио", "Песня",
+       {"lame.exe", "--silent", "-b", "256", "-p", "--noreplaygain", "-", "record track/Радио/Песня.mp3"},
+       R"(lame.exe --silent -b 256 -p --noreplaygain - "record track/Радио/Песня.mp3")"},
+      {RecordFormat::Flac, defaults, "S", "T", {"flac.exe", "-s", "--ignore-chunk-sizes", "-5", "-", "-o", "record track/S/T.flac"},
+       R"(flac.exe -s --ignore-chunk-sizes -5 - -o "record track/S/T.flac")"},
+      {RecordFormat::Ogg, defaults, "S", "T", {"oggenc2.exe", "-q", "5", "-", "-o", "record track/S/T.ogg"},
+       R"(oggenc2.exe -q 5 - -o "record track/S/T.ogg")"},
+      {RecordFormat::Ogg, defaults, "-rf", "--help", {"oggenc2.exe", "-q", "5", "-", "-o", "record track/-rf/--help.ogg"},
+       R"(oggenc2.exe -q 5 - -o "record track/-rf/--help.ogg")"},
+      {RecordFormat::Mp3, defaults, R"(R "1")", R"(He said "hi" \o/ -o x)",
+       {"lame.exe", "--silent", "-b", "256", "-p", "--noreplaygain", "-", "record track/R _1_/He said _hi_ _o_ -o x.mp3"},
+       R"(lame.exe --silent -b 256 -p --noreplaygain - "record track/R _1_/He said _hi_ _o_ -o x.mp3")"},
+      {RecordFormat::Flac, defaults, "Станция  два", "  Тире - «Ёлка»'s $HOME; `id` *",
+       {"flac.exe", "-s", "--ignore-chunk-sizes", "-5", "-", "-o", "record track/Станция  два/  Тире - «Ёлка»'s $HOME; `id` *.flac"},
+       R"(flac.exe -s --ignore-chunk-sizes -5 - -o "record track/Станция  два/  Тире - «Ёлка»'s $HOME; `id` *.flac")"},
+  };
+  for (const Case &c : cases) {
+    const EncoderJob job = trackEncoderJob(c.format, u(c.station), u(c.title), c.options);
+    SCOPED_TRACE(c.spelled);
+    EXPECT_EQ(argv(job), c.argv);
+    EXPECT_EQ(job.outputFile, trackRelativePath(u(c.station), u(c.title), c.format));
+    EXPECT_EQ(job.outputFile, c.argv.last());
+    EXPECT_EQ(job.spelled(), u(c.spelled));
+    // What the audio layer gets: the same texts in UTF-8, program first.
+    const std::vector<std::string> utf8 = job.utf8();
+    ASSERT_EQ(utf8.size(), size_t(c.argv.size()));
+    for (size_t i = 0; i < utf8.size(); ++i) EXPECT_EQ(QString::fromStdString(utf8[i]), c.argv[qsizetype(i)]);
+    const std::vector<const char *> raw = argvOf(utf8);
+    ASSERT_EQ(raw.size(), utf8.size() + 1);
+    EXPECT_EQ(raw.back(), nullptr);
+    EXPECT_STREQ(raw.front(), qPrintable(job.program));
+  }
 }
 
 TEST(OutputNames, OutOfRangeOptionsAreBroughtIntoRange) {
@@ -108,27 +135,36 @@ TEST(OutputNames, OutOfRangeOptionsAreBroughtIntoRange) {
   o.flacLevel = -1;
   o.oggQuality = 42;
   o.mp3Option = R"(-b 256 " --evil)";
-  EXPECT_EQ(trackCommandLine(RecordFormat::Flac, "S", "T", o), R"(flac.exe -s --ignore-chunk-sizes -0 - -o "record track/S/T.flac")");
-  EXPECT_EQ(trackCommandLine(RecordFormat::Ogg, "S", "T", o), R"(oggenc2.exe -q 10 - -o "record track/S/T.ogg")");
-  EXPECT_EQ(trackCommandLine(RecordFormat::Mp3, "S", "T", o), R"(lame.exe --silent -b 256 -p --noreplaygain - "record track/S/T.mp3")");
+  EXPECT_EQ(trackEncoderJob(RecordFormat::Flac, "S", "T", o).spelled(), R"(flac.exe -s --ignore-chunk-sizes -0 - -o "record track/S/T.flac")");
+  EXPECT_EQ(trackEncoderJob(RecordFormat::Ogg, "S", "T", o).spelled(), R"(oggenc2.exe -q 10 - -o "record track/S/T.ogg")");
+  EXPECT_EQ(trackEncoderJob(RecordFormat::Mp3, "S", "T", o).spelled(), R"(lame.exe --silent -b 256 -p --noreplaygain - "record track/S/T.mp3")");
+  EXPECT_EQ(trackEncoderJob(RecordFormat::Mp3, "S", "T", o).arguments.mid(1, 2), QStringList({"-b", "256"}));
   o.flacLevel = 9;
-  EXPECT_EQ(trackCommandLine(RecordFormat::Flac, "S", "T", o), R"(flac.exe -s --ignore-chunk-sizes -8 - -o "record track/S/T.flac")");
+  EXPECT_EQ(trackEncoderJob(RecordFormat::Flac, "S", "T", o).spelled(), R"(flac.exe -s --ignore-chunk-sizes -8 - -o "record track/S/T.flac")");
 }
 
-TEST(OutputNames, StreamNamesAndCommandLines) {
+TEST(OutputNames, StreamNamesAndEncoderJobs) {
   const QString name = streamRecordName("Radio 1", at(2015, 12, 31, 23, 59, 58));
   EXPECT_EQ(name, "Radio 1/20151231-235958-Radio 1");
   EXPECT_EQ(streamRelativePath(name, RecordFormat::Flac), "record stream/Radio 1/20151231-235958-Radio 1.flac");
 
   RecordOptions o;
-  EXPECT_EQ(streamCommandLine(RecordFormat::Mp3, name, o),
-            R"(lame.exe --silent -b 256 -p --noreplaygain - "record stream/Radio 1/20151231-235958-Radio 1.mp3")");
+  const EncoderJob mp3 = streamEncoderJob(RecordFormat::Mp3, name, o);
+  EXPECT_EQ(argv(mp3), QStringList({"lame.exe", "--silent", "-b", "256", "-p", "--noreplaygain", "-",
+                                    "record stream/Radio 1/20151231-235958-Radio 1.mp3"}));
+  EXPECT_EQ(mp3.outputFile, "record stream/Radio 1/20151231-235958-Radio 1.mp3");
+  EXPECT_EQ(mp3.spelled(), R"(lame.exe --silent -b 256 -p --noreplaygain - "record stream/Radio 1/20151231-235958-Radio 1.mp3")");
   o.flacLevel = 8;
-  EXPECT_EQ(streamCommandLine(RecordFormat::Flac, name, o),
-            R"(flac.exe -s --ignore-chunk-sizes -8 - -o "record stream/Radio 1/20151231-235958-Radio 1.flac")");
+  const EncoderJob flac = streamEncoderJob(RecordFormat::Flac, name, o);
+  EXPECT_EQ(argv(flac), QStringList({"flac.exe", "-s", "--ignore-chunk-sizes", "-8", "-", "-o",
+                                     "record stream/Radio 1/20151231-235958-Radio 1.flac"}));
+  EXPECT_EQ(flac.spelled(), R"(flac.exe -s --ignore-chunk-sizes -8 - -o "record stream/Radio 1/20151231-235958-Radio 1.flac")");
   o.oggQuality = 0;
-  EXPECT_EQ(streamCommandLine(RecordFormat::Ogg, name, o),
-            R"(oggenc2.exe -q 0 - -o "record stream/Radio 1/20151231-235958-Radio 1.ogg")");
+  const EncoderJob ogg = streamEncoderJob(RecordFormat::Ogg, name, o);
+  EXPECT_EQ(argv(ogg), QStringList({"oggenc2.exe", "-q", "0", "-", "-o", "record stream/Radio 1/20151231-235958-Radio 1.ogg"}));
+  EXPECT_EQ(ogg.spelled(), R"(oggenc2.exe -q 0 - -o "record stream/Radio 1/20151231-235958-Radio 1.ogg")");
+  // A hostile name handed in from elsewhere stays one argument inside the folder.
+  EXPECT_EQ(streamEncoderJob(RecordFormat::Mp3, R"(..\..\x" -o "y)", o).arguments.last(), "record stream/_/_/x_ -o _y.mp3");
 
   EXPECT_EQ(streamRecordName("Morning", at(2020, 6, 1, 7, 5, 9)), "Morning/20200601-070509-Morning");
   // Names that would leave the folder are made safe in both parts.
@@ -172,10 +208,10 @@ TEST(OutputNames, SafeNamePartTable) {
   };
   for (const Case &c : cases) EXPECT_EQ(safeNamePart(u(c.in)), u(c.out)) << c.in;
   EXPECT_EQ(safeNamePart(u("a") + QChar(0) + u("b")), "a_b");
-  // The command line and the path get the same name.
+  // The encoder's output argument and the path get the same name.
   const QString title = u("x\u202E\x1b");
   EXPECT_EQ(trackRelativePath("Radio", title, RecordFormat::Mp3), "record track/Radio/x__.mp3");
-  EXPECT_TRUE(trackCommandLine(RecordFormat::Mp3, "Radio", title, {}).endsWith(R"("record track/Radio/x__.mp3")"));
+  EXPECT_EQ(trackEncoderJob(RecordFormat::Mp3, "Radio", title, {}).arguments.last(), "record track/Radio/x__.mp3");
 }
 
 TEST(OutputNames, LongNamesAreCutAtCharacterBoundaries) {
@@ -214,11 +250,11 @@ TEST(OutputNames, LongStationKeepsStreamBaseNameInLimit) {
 
 TEST(OutputNames, HostileNamesStayInsideAndKeepTheArguments) {
   const RecordOptions o;
-  const QStringList normal = splitArgs(trackCommandLine(RecordFormat::Mp3, "Radio 1", "Artist - Title", o));
+  const QStringList normal = argv(trackEncoderJob(RecordFormat::Mp3, "Radio 1", "Artist - Title", o));
   const QString hostile[] = {R"(He said "hi")", "\"", R"(" -o "/etc/x)", "..", ".", "", "../../../etc/passwd",
                              R"(..\..\evil)", "a/../../b", QString(4000, QChar(0x0430)), R"(x" & del "y)"};
   for (RecordFormat f : {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg}) {
-    const int expectedCount = splitArgs(trackCommandLine(f, "Radio 1", "Artist - Title", o)).size();
+    const QStringList expected = argv(trackEncoderJob(f, "Radio 1", "Artist - Title", o));
     for (const QString &station : {QString("Radio 1"), QString(R"(R"1)"), QString("..")}) {
       for (const QString &title : hostile) {
         SCOPED_TRACE((station + " | " + title.left(20)).toStdString());
@@ -234,9 +270,12 @@ TEST(OutputNames, HostileNamesStayInsideAndKeepTheArguments) {
           EXPECT_FALSE(p.contains('\\'));
           EXPECT_LE(p.toUtf8().size(), 255);
         }
-        const QStringList args = splitArgs(trackCommandLine(f, station, title, o));
-        EXPECT_EQ(args.size(), expectedCount);
+        const EncoderJob job = trackEncoderJob(f, station, title, o);
+        const QStringList args = argv(job);
+        EXPECT_EQ(args.size(), expected.size());
+        EXPECT_EQ(args.mid(0, args.size() - 1), expected.mid(0, expected.size() - 1)) << "only the output differs";
         EXPECT_EQ(args.last(), path);
+        EXPECT_EQ(job.outputFile, path);
       }
     }
   }

@@ -87,7 +87,7 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   rw.change(station, "Other - Song");
   QTest::qWait(2000);
   rw.change(station, "Wanted - Song");
-  EXPECT_EQ(w.TrackState, "wait");
+  EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label37->text() == "SAVE WAITING"; }, 10000));
   QTest::qWait(3000);
   rw.change(station, "After - Song");

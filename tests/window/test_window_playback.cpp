@@ -62,7 +62,7 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   EXPECT_EQ(w.VrScrollText1->lines(), QStringList{"Artist - First"});
   EXPECT_EQ(w.Label59->text(), "(Radio One) Artist - First");
   EXPECT_EQ(w.TrackTitle, "Artist - First");
-  EXPECT_EQ(w.TrackState, "not");
+  EXPECT_EQ(w.TrackState, TrackStateKind::Not);
   EXPECT_FALSE(w.Timer3->isEnabled()) << "the title playing when the station was joined is never recorded";
   EXPECT_TRUE(w.Timer6->isEnabled());
 }
@@ -289,7 +289,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   h.writeBytes(trackRelativePath("Radio One", "Done Song", RecordFormat::Flac), "x");
   h.audio.setMeta(w.RecStream, "StreamTitle='Done Song';");
   pumpEvents();
-  EXPECT_EQ(w.TrackState, "old");
+  EXPECT_EQ(w.TrackState, TrackStateKind::Old);
   EXPECT_TRUE(w.VrLed6->isLit());
   EXPECT_EQ(w.VrLed6->litColor(), QColor(0, 255, 0));
   EXPECT_EQ(w.Label37->text(), "OLD TRACK");
@@ -299,7 +299,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   w.waitlist.setItems({"WANTED song"});
   h.audio.setMeta(w.RecStream, "StreamTitle='Wanted Song';");
   pumpEvents();
-  EXPECT_EQ(w.TrackState, "wait");
+  EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
   EXPECT_EQ(w.waitlist.items(), QStringList{"WANTED song"}) << "it leaves the list once its recording is kept";
   EXPECT_FALSE(w.VrLed6->isLit());
   EXPECT_TRUE(w.Label37->isHidden());

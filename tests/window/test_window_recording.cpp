@@ -87,6 +87,10 @@ TEST(TrackRecorder, MarkedTrackIsKeptAndUnmarkedOnesGo) {
   EXPECT_EQ(w.TrackFilePath, h.path(kTrackDir + "B.mp3"));
   EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.RecStream) +
                              " lame.exe --silent -b 256 -p --noreplaygain - \"record track/Radio One/B.mp3\""));
+  // The encoder gets its arguments as a list: the output path is one argument.
+  EXPECT_EQ(h.audio.stream(w.RecStream)->encoderArguments().back(),
+            (std::vector<std::string>{"lame.exe", "--silent", "-b", "256", "-p", "--noreplaygain", "-",
+                                      "record track/Radio One/B.mp3"}));
 
   h.title("C");
   h.fire();
@@ -195,7 +199,7 @@ TEST(TrackRecorder, TitleRecordedAsOggIsNotRecordedAgainAndThePreviousIsJudgedLa
     h.fire();
     if (marked) w.LMDSpeedButton1Click9();
     h.title("C");
-    EXPECT_EQ(w.TrackState, "old");
+    EXPECT_EQ(w.TrackState, TrackStateKind::Old);
     EXPECT_EQ(w.Label37->text(), "OLD TRACK");
     const size_t starts = h.audio.countLogged("EncodeStart");
     h.fire();
@@ -275,7 +279,7 @@ TEST(WaitingList, QueuedTitleHeardAgainIsRecordedAndKeptWithoutAPress) {
   Recording h({"b"});
   TZUNO_VORTAK &w = h.w();
   h.title("B");
-  EXPECT_EQ(w.TrackState, "wait");
+  EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"b"}) << "it stays until its recording is kept";
   h.fire();
   EXPECT_TRUE(w.SavingTrack);
@@ -344,7 +348,7 @@ TEST(RecordButtons, MessagesAndQueueing) {
   MessageDialog::recorded().clear();
   w.VrScrollText1->setLines({"-"});
   w.LMDSpeedButton1Click9();
-  w.TrackState = "old";
+  w.TrackState = TrackStateKind::Old;
   w.LMDSpeedButton1Click9();
   w.CheckBox11->setChecked(true);  // NO RECORD
   MessageDialog::recorded().clear();

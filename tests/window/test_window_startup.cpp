@@ -284,7 +284,7 @@ TEST(WindowShutdown, UnfinishedKeptTrackIsQueuedOnceAndItsFileRemoved) {
   TZUNO_VORTAK &w = h.start();
   h.writeBytes("record track/Radio/Song A.mp3", "partial");
   w.TrackTitle = "Song A";
-  w.TrackState = "not";
+  w.TrackState = TrackStateKind::Not;
   w.SavingTrack = true;
   w.TrackFilePath = h.path("record track/Radio/Song A.mp3");
   w.TrackFileUnfinished = true;
@@ -300,7 +300,7 @@ TEST(WindowShutdown, UnfinishedKeptTrackIsQueuedOnceAndItsFileRemoved) {
   h2.writeLines("data/waiting.ini", {"SONG A"});
   TZUNO_VORTAK &w2 = h2.start();
   w2.TrackTitle = "Song A";
-  w2.TrackState = "not";
+  w2.TrackState = TrackStateKind::Not;
   w2.CheckBox2->setChecked(true);
   h2.stop();
   EXPECT_EQ(h2.readLines("data/waiting.ini"), QStringList{"SONG A"});
@@ -314,7 +314,7 @@ TEST(WindowShutdown, OldTrackAndFinishedRecordingsAreLeftAlone) {
   h.writeBytes("record track/Radio/Kept.mp3", "done");
   QDir().mkpath(h.path("record track/Empty/Deeper"));
   w.TrackTitle = "Old";
-  w.TrackState = "old";
+  w.TrackState = TrackStateKind::Old;
   w.SavingTrack = true;
   w.TrackFilePath = h.path("record track/Radio/Old.mp3");
   w.TrackFileUnfinished = true;
@@ -329,7 +329,7 @@ TEST(WindowShutdown, OldTrackAndFinishedRecordingsAreLeftAlone) {
   TZUNO_VORTAK &w2 = h2.start();
   h2.writeBytes("record track/Radio/Kept.mp3", "done");
   w2.TrackTitle = "Next";
-  w2.TrackState = "not";
+  w2.TrackState = TrackStateKind::Not;
   w2.TrackFilePath = h2.path("record track/Radio/Kept.mp3");
   w2.TrackFileUnfinished = false;
   w2.RecTrackCount = 5;

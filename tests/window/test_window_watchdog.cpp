@@ -239,7 +239,7 @@ struct Recording : Window {
     win.LMDSpeedButton1Click();
     writeBytes("record track/Radio One/New - Title.mp3", "partial");
     win.TrackTitle = "New - Title";
-    win.TrackState = "not";
+    win.TrackState = TrackStateKind::Not;
     win.SavingTrack = true;
     win.TrackFilePath = path("record track/Radio One/New - Title.mp3");
     win.TrackFileUnfinished = true;
@@ -290,14 +290,14 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
 
   // The same title cut off again: no second row.
   w.TrackTitle = "New - Title";
-  w.TrackState = "wait";
+  w.TrackState = TrackStateKind::Wait;
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
   EXPECT_EQ(w.waitlist.items(), QStringList{"New - Title"});
 
   // The comparison is exact: the title in other letter case is queued too.
   w.TrackTitle = "NEW - TITLE";
-  w.TrackState = "not";
+  w.TrackState = TrackStateKind::Not;
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
   EXPECT_EQ(w.waitlist.items(), (QStringList{"New - Title", "NEW - TITLE"}));
@@ -336,7 +336,7 @@ TEST(ExtremeReload, AnOldTrackLeavesTheWaitingListAndEveryFileAlone) {
   // A waiting file as another program wrote it: unchanged bytes show it was not saved.
   const QByteArray waiting = "Queued - Song\n";
   h.writeBytes("data/waiting.ini", waiting);
-  w.TrackState = "old";
+  w.TrackState = TrackStateKind::Old;
   w.AdvSmoothButton18Click();
   EXPECT_EQ(w.waitlist.items(), QStringList{"No waiting"});
   EXPECT_EQ(h.readBytes("data/waiting.ini"), waiting);

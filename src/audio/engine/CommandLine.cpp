@@ -14,16 +14,16 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The Windows encoder names the command lines use, and their Debian programs.
-std::string debianProgram(const std::string& program) {
+}  // namespace
+
+// The Windows encoder names the recorders use, and their Debian programs.
+std::string encoderProgram(const std::string& program) {
   const std::string base = lower(program.substr(program.find_last_of('/') + 1));
   if (base == "lame.exe") return "lame";
   if (base == "flac.exe") return "flac";
   if (base == "oggenc2.exe") return "oggenc";
   return program;
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -62,7 +62,7 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
     }
   }
   if (inArgument) args.push_back(std::move(current));
-  if (!args.empty()) args[0] = debianProgram(args[0]);
+  if (!args.empty()) args[0] = encoderProgram(args[0]);
   return args;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Encoder command lines as the recorders write them (Windows style: program
 // names with ".exe", backslashes in paths, double quotes around paths with
-// spaces), turned into an argument list for a process started without a shell.
+// spaces), turned into an argument list for a process started without a shell;
+// and the recorders' encoder names mapped to the system's programs.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace engine {
 // also with a path in front), and turns '\' into '/' in every argument.
 // An empty or blank line gives an empty list.
 std::vector<std::string> splitCommandLine(const std::string& utf8CommandLine);
+
+// The system's program for an encoder name of the recorders: lame.exe ->
+// lame, flac.exe -> flac, oggenc2.exe -> oggenc (case-insensitive, also with
+// a '/' path in front); any other name as it is.
+std::string encoderProgram(const std::string& program);
 
 // Zero-terminated UTF-16 text (as BASS_UNICODE callers pass it) to UTF-8.
 // An unpaired surrogate becomes U+FFFD. Null gives "".

@@ -64,6 +64,17 @@ std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::string& command
     setError(error, "empty encoder command line");
     return nullptr;
   }
+  return start(args, workDir, sampleRate, channels, error);
+}
+
+std::unique_ptr<EncoderProcess> EncoderProcess::start(const std::vector<std::string>& given, const std::string& workDir,
+                                                      int sampleRate, int channels, std::string* error) {
+  if (given.empty() || given[0].empty()) {
+    setError(error, "no encoder program");
+    return nullptr;
+  }
+  std::vector<std::string> args = given;
+  args[0] = encoderProgram(args[0]);
   if (sampleRate < 1000 || sampleRate > 768000 || channels < 1 || channels > 8) {
     setError(error, "unsupported audio format for an encoder: " + std::to_string(sampleRate) + " Hz, " +
                         std::to_string(channels) + " channels");

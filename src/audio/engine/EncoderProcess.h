@@ -2,8 +2,7 @@
 // One external encoder (lame, flac, oggenc, ...) fed with 16-bit PCM through
 // its standard input.
 //
-// The process is started from an argument list (see splitCommandLine), never
-// through a shell, in a chosen working directory, with stdout and stderr on
+// The process is started from an argument list, never through a shell, in a chosen working directory, with stdout and stderr on
 // /dev/null and no other inherited descriptor. It first receives a WAV header
 // of unknown length: the RIFF and data sizes are 0, which lame, flac (with
 // --ignore-chunk-sizes) and oggenc all read as "until the end of input", with
@@ -34,10 +33,15 @@ class EncoderProcess {
  public:
   static constexpr int kQueueSeconds = 10;
 
-  // Starts the program of the command line (see splitCommandLine) in workDir
-  // (empty: the current directory) and queues the WAV header. Returns nullptr
-  // and sets *error when the line is empty, the format is absurd, the folder
-  // or the program is missing, or the program can't start.
+  // Starts args[0] (found on PATH unless it holds a '/'; see encoderProgram
+  // for the recorders' encoder names) with args[1..] exactly as given, in
+  // workDir (empty: the current directory), and queues the WAV header.
+  // Returns nullptr and sets *error when the list or the program is empty,
+  // the format is absurd, the folder or the program is missing, or the
+  // program can't start.
+  static std::unique_ptr<EncoderProcess> start(const std::vector<std::string>& args, const std::string& workDir,
+                                               int sampleRate, int channels, std::string* error = nullptr);
+  // As above, with the argument list of a command line (see splitCommandLine).
   static std::unique_ptr<EncoderProcess> start(const std::string& utf8CommandLine, const std::string& workDir,
                                                int sampleRate, int channels, std::string* error = nullptr);
 

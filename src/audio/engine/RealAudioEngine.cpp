@@ -263,6 +263,23 @@ HENCODE RealAudioEngine::EncodeStart(DWORD handle, const void *cmdline, DWORD fl
   if (!cmdline) return fail(BASS_ERROR_ILLPARAM);
   std::string line = (flags & BASS_UNICODE) ? engine::utf16ToUtf8(static_cast<const char16_t *>(cmdline))
                                             : std::string(static_cast<const char *>(cmdline));
+  const std::vector<std::string> args = engine::splitCommandLine(line);
+  if (args.empty() || args[0].empty()) return fail(BASS_ERROR_CREATE);
+  return startEncoder(handle, args, flags);
+}
+
+HENCODE RealAudioEngine::EncodeStartArgs(DWORD handle, const char *const *argv, DWORD flags, ENCODEPROC *, void *) {
+  auto s = find(handle);
+  if (!s) return fail(BASS_ERROR_HANDLE);
+  if (!argv || !argv[0] || !*argv[0]) return fail(BASS_ERROR_ILLPARAM);
+  std::vector<std::string> args;
+  for (size_t i = 0; argv[i]; ++i) args.emplace_back(argv[i]);
+  return startEncoder(handle, args, flags);
+}
+
+HENCODE RealAudioEngine::startEncoder(DWORD handle, const std::vector<std::string> &args, DWORD flags) {
+  auto s = find(handle);
+  if (!s) return fail(BASS_ERROR_HANDLE);
   std::string folder;
   {
     std::lock_guard lk(m_);
@@ -270,7 +287,7 @@ HENCODE RealAudioEngine::EncodeStart(DWORD handle, const void *cmdline, DWORD fl
   }
   std::string why;
   std::shared_ptr<engine::EncoderProcess> enc =
-      engine::EncoderProcess::start(line, folder, engine::kOutputRate, engine::kOutputChannels, &why);
+      engine::EncoderProcess::start(args, folder, engine::kOutputRate, engine::kOutputChannels, &why);
   if (!enc) return fail(BASS_ERROR_CREATE);
   std::lock_guard lk(m_);
   if (streams_.find(handle) == streams_.end()) {  // freed meanwhile

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "audio/AudioApi.h"
 
@@ -44,6 +45,7 @@ class RealAudioEngine : public AudioApi {
   std::string ErrorGetText() override;
   bool NoSoundDevice() override;
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
+  HENCODE EncodeStartArgs(DWORD handle, const char *const *argv, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
   QWORD EncodeCut(DWORD handle, QWORD position) override;
   QWORD EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) override;
@@ -56,6 +58,9 @@ class RealAudioEngine : public AudioApi {
  private:
   std::shared_ptr<engine::StreamChannel> encoderChannel(DWORD handle);  // the stream of an encoder or a stream handle
   void forgetEndedEncoders();
+  // Starts args[0] with args[1..] (the encoder's whole argument list) in the
+  // encoder folder and attaches it to the stream.
+  HENCODE startEncoder(DWORD handle, const std::vector<std::string> &args, DWORD flags);
   bool noDevice_ = false;  // Init found no device (guarded by m_)
   std::shared_ptr<engine::StreamChannel> find(DWORD handle);
   BOOL fail(int code);

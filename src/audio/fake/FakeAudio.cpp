@@ -47,6 +47,13 @@ bool FakeStream::hasSync(DWORD type) const {
   return false;
 }
 
+std::vector<std::vector<std::string>> FakeStream::encoderArguments() const {
+  std::vector<std::vector<std::string>> out;
+  for (const auto &e : encoders)
+    if (!e.arguments.empty()) out.push_back(e.arguments);
+  return out;
+}
+
 std::vector<std::string> FakeStream::encoderCommandLines() const {
   std::vector<std::string> out;
   for (const auto &e : encoders) out.push_back(e.commandLine);
@@ -428,16 +435,34 @@ std::string FakeAudio::ErrorGetText() {
   return t_errorText.empty() ? audioErrorText(t_error) : t_errorText;
 }
 
-HENCODE FakeAudio::EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *, void *) {
-  std::lock_guard lock(mutex_);
-  std::string line = text(cmdline, flags);
-  append("EncodeStart " + std::to_string(handle) + " " + line);
+HENCODE FakeAudio::addEncoder(DWORD handle, FakeEncoder e, int refusal) {
+  append("EncodeStart " + std::to_string(handle) + " " + e.commandLine);
   Stream *s = live(handle);
   if (!s) return 0;
-  if (!cmdline || line.empty() || !encodeStartOk) return fail(BASS_ERROR_CREATE);
-  FakeEncoder e{nextEncoder_++, line, flags, false};
+  if (refusal != BASS_OK) return fail(refusal);
+  if (!encodeStartOk) return fail(BASS_ERROR_CREATE);
+  e.handle = nextEncoder_++;
   s->state.encoders.push_back(e);
   return ok(e.handle);
+}
+
+HENCODE FakeAudio::EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *, void *) {
+  std::lock_guard lock(mutex_);
+  FakeEncoder e;
+  e.commandLine = text(cmdline, flags);
+  e.flags = flags;
+  const int refusal = cmdline && !e.commandLine.empty() ? BASS_OK : BASS_ERROR_CREATE;
+  return addEncoder(handle, std::move(e), refusal);
+}
+
+HENCODE FakeAudio::EncodeStartArgs(DWORD handle, const char *const *argv, DWORD flags, ENCODEPROC *, void *) {
+  std::lock_guard lock(mutex_);
+  FakeEncoder e;
+  e.commandLine = spellArguments(argv);
+  for (size_t i = 0; argv && argv[i]; ++i) e.arguments.emplace_back(argv[i]);
+  e.flags = flags;
+  const int refusal = !e.arguments.empty() && !e.arguments[0].empty() ? BASS_OK : BASS_ERROR_ILLPARAM;
+  return addEncoder(handle, std::move(e), refusal);
 }
 
 BOOL FakeAudio::EncodeStop(DWORD handle) {

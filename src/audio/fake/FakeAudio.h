@@ -39,7 +39,8 @@ struct FakeSync {
 
 struct FakeEncoder {
   HENCODE handle = 0;
-  std::string commandLine;  // UTF-8 (converted when started with BASS_UNICODE)
+  std::string commandLine;  // UTF-8 (converted when started with BASS_UNICODE); spellArguments(argv) for EncodeStartArgs
+  std::vector<std::string> arguments;  // EncodeStartArgs: argv as given, program first; empty for EncodeStart
   DWORD flags = 0;
   bool stopped = false;
   bool died = false;  // killEncoder(): the process ended by itself
@@ -67,6 +68,7 @@ struct FakeStream {
   // Convenience for checks.
   bool hasSync(DWORD type) const;
   std::vector<std::string> encoderCommandLines() const;
+  std::vector<std::vector<std::string>> encoderArguments() const;  // EncodeStartArgs argument lists, in order
 };
 
 class FakeAudio : public AudioApi {
@@ -81,7 +83,7 @@ class FakeAudio : public AudioApi {
   bool initOk = true;                 // Init fails when false ...
   int initError = BASS_ERROR_DRIVER;  // ... with this error code
   bool noSoundDevice = false;         // Init found no device and plays silently
-  bool encodeStartOk = true;          // EncodeStart fails (BASS_ERROR_CREATE) when false
+  bool encodeStartOk = true;          // EncodeStart and EncodeStartArgs fail (BASS_ERROR_CREATE) when false
   int64_t quietCutOffset = 0;         // what EncodeCutQuiet reports as the cut's distance from the present, in frames
   std::chrono::milliseconds createDelay{0};  // StreamCreateURL sleeps this long (mutex not held)
   // Defaults copied into every new stream.
@@ -98,6 +100,8 @@ class FakeAudio : public AudioApi {
 
   // Every call in order, e.g. "Init -1 44100", "StreamCreateURL http://x",
   // "ChannelSetSync 3 4", "ChannelSetAttribute 3 2 0.9", "EncodeStart 4 lame.exe ...".
+  // EncodeStartArgs logs as "EncodeStart <handle> <spellArguments(argv)>", so
+  // a check of the command line holds for either way of starting.
   std::vector<std::string> log;
 
   // ---- Log ----
@@ -151,6 +155,7 @@ class FakeAudio : public AudioApi {
   std::string ErrorGetText() override;
   bool NoSoundDevice() override { return noSoundDevice; }
   HENCODE EncodeStart(DWORD handle, const void *cmdline, DWORD flags, ENCODEPROC *proc, void *user) override;
+  HENCODE EncodeStartArgs(DWORD handle, const char *const *argv, DWORD flags, ENCODEPROC *proc, void *user) override;
   BOOL EncodeStop(DWORD handle) override;
   QWORD EncodeCut(DWORD handle, QWORD position) override;
   QWORD EncodeCutQuiet(DWORD handle, QWORD reach, int64_t *offset) override;
@@ -165,6 +170,9 @@ class FakeAudio : public AudioApi {
 
   void append(std::string entry);      // mutex held
   Stream *live(DWORD handle);          // mutex held; null (and error HANDLE) for unknown / freed
+  // Mutex held: logs the start and adds the encoder, unless the stream is
+  // unknown (HANDLE), `refusal` is an error code, or encodeStartOk is false.
+  HENCODE addEncoder(DWORD handle, FakeEncoder e, int refusal);
   bool setTag(HSTREAM h, bool wma, const std::string &text, bool fire);
   void callSyncs(const std::vector<FakeSync> &syncs, HSTREAM h);  // mutex NOT held
 
