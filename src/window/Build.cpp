@@ -113,14 +113,15 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(par
   Timer1 = new IntervalTimer(30, this);
   Timer2 = new IntervalTimer(500, this);
   Timer3 = new IntervalTimer(4000, this);
-  Timer4 = new IntervalTimer(4000, this);
-  Timer5 = new IntervalTimer(30000, this);
   Timer6 = new IntervalTimer(4000, this);
   Timer7 = new IntervalTimer(10000, this);
   Timer8 = new IntervalTimer(1000, this);
-  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5", "Timer6", "Timer7", "Timer8"};
-  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer4, Timer5, Timer6, Timer7, Timer8};
-  for (int i = 0; i < 8; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer6", "Timer7", "Timer8"};
+  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer6, Timer7, Timer8};
+  for (int i = 0; i < 6; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  // The reconnect watchdog (Timer5) and the sleep timer (Timer4).
+  watchdog_ = new core::Watchdog(this);
+  sleepTimer_ = new core::SleepTimer(this);
 
   buildCompactBar();
   buildFullFace();
@@ -649,8 +650,13 @@ void TZUNO_VORTAK::wireHandlers() {
   timer(Timer1, &TZUNO_VORTAK::Timer1Timer);
   timer(Timer2, &TZUNO_VORTAK::Timer2Timer);
   timer(Timer3, &TZUNO_VORTAK::Timer3Timer);
-  timer(Timer4, &TZUNO_VORTAK::Timer4Timer);
-  timer(Timer5, &TZUNO_VORTAK::Timer5Timer);
+  connect(sleepTimer_, &core::SleepTimer::expired, this, &TZUNO_VORTAK::Timer4Timer);
+  connect(sleepTimer_, &core::SleepTimer::armedChanged, this, &TZUNO_VORTAK::showSleepTimer);
+  connect(sleepTimer_, &core::SleepTimer::message, this,
+          [this](const QString &text) { AdvSmoothMessageDialog1.show(text); });
+  connect(watchdog_, &core::Watchdog::reopen, this, &TZUNO_VORTAK::Timer5Timer);
+  connect(watchdog_, &core::Watchdog::play, this, &TZUNO_VORTAK::LMDSpeedButton1Click);
+  watchdog_->setPlayUrlSource([this] { return selectedStationUrl(); });
   timer(Timer6, &TZUNO_VORTAK::Timer6Timer);
   timer(Timer7, &TZUNO_VORTAK::Timer7Timer);
   timer(Timer8, &TZUNO_VORTAK::Timer8Timer);

@@ -59,6 +59,8 @@
 #include "storage/Rows.h"
 #include "ui/ClickLabel.h"
 #include "core/IntervalTimer.h"
+#include "core/SleepTimer.h"
+#include "core/Watchdog.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"
@@ -253,7 +255,7 @@ class TZUNO_VORTAK : public QWidget {
   MessageDialog AdvSmoothMessageDialog1{this};
 
   // ---- Timers ------------------------------------------------------------
-  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer4, *Timer5, *Timer6, *Timer7, *Timer8;
+  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer6, *Timer7, *Timer8;  // Timer4, Timer5: the core's
 
   // ---- Lifecycle ---------------------------------------------------------
   void FormCreate();
@@ -493,8 +495,18 @@ class TZUNO_VORTAK : public QWidget {
   bool importRunning() const;
 
   // ---- Watchdog, sleep timer, proxy ----------------------------------------
+  // The reconnect watchdog (Timer5, the station to reopen) and the sleep
+  // timer (Timer4, whether it is armed) are the core's (core/Watchdog.h,
+  // core/SleepTimer.h); the window acts on what they announce: Timer5Timer
+  // reopens the lost station, Timer4Timer is the sleep timer's action,
+  // showSleepTimer shows the armed state (indicators, count-down clocks).
+  core::Watchdog &watchdog() { return *watchdog_; }
+  core::SleepTimer &sleepTimer() { return *sleepTimer_; }
+  core::Watchdog *watchdog_ = nullptr;
+  core::SleepTimer *sleepTimer_ = nullptr;
   void Timer4Timer();
-  void Timer5Timer();
+  void Timer5Timer(const QByteArray &url, const QString &name);
+  void showSleepTimer(bool armed, int seconds);
   void Timer7Timer();
   void AdvGlassButton8Click();
   void Image1Click();
@@ -510,10 +522,6 @@ class TZUNO_VORTAK : public QWidget {
   // The URL of the station that Play would open now (the selected row of
   // the station list shown), or "" when Play would open nothing.
   QString selectedStationUrl();
-  // The station opened last (its URL as handed to the engine, and its name):
-  // what the watchdog reopens after a lost connection, whatever the selection.
-  QByteArray lastOpenedUrl;
-  QString lastOpenedName;
   // The name the opening under way shows and records under (null: the
   // selected row's name).
   QString OpeningStationName;
@@ -523,8 +531,6 @@ class TZUNO_VORTAK : public QWidget {
   // joins the radio list only once it has opened and plays.
   QString pendingRadioRow;
   void addPendingRadioRow();
-  // The sleep timer is armed while its indicator shows.
-  bool sleepTimerArmed() const { return !Image1->isHidden(); }
 
   // ---- Web search and links -----------------------------------------------
   void AdvSmoothButton2Click();

@@ -86,7 +86,7 @@ void notPlaying(TZUNO_VORTAK *w) {
   w->SavingTrack = false;
   w->CheckBox2->setChecked(false);
   darkenActivity(w);
-  w->Timer5->setEnabled(true);
+  w->watchdog().arm();
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ void TZUNO_VORTAK::DownloadEnded() {
   if (Timer2->isEnabled()) stopStreamRecording();
   ResumePlayback = VrLed11->isLit() ? QStringLiteral("on") : QStringLiteral("off");
   darkenActivity(this);
-  Timer5->setEnabled(true);
+  watchdog().arm();
   showStationFailure(QStringLiteral("connection lost"));
 }
 

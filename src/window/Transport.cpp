@@ -60,8 +60,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
 }
 
 void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
-  lastOpenedUrl = url;
-  lastOpenedName = name;
+  watchdog().stationOpened(url, name);
   OpeningStationName = name;
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
   applyProxy();

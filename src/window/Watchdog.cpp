@@ -49,12 +49,12 @@ std::optional<qint64> intervalEditValue(TZUNO_VORTAK *w, const QLineEdit *e, qin
 
 void TZUNO_VORTAK::CurvyEdit7Change() {
   if (const auto v = intervalEditValue(this, CurvyEdit7, kMaxReconnectSeconds, "сек."))
-    Timer5->setInterval(static_cast<int>(*v * 1000));
+    watchdog().setInterval(static_cast<int>(*v * 1000));
 }
 
 void TZUNO_VORTAK::CurvyEdit5Change() {
   if (const auto v = intervalEditValue(this, CurvyEdit5, kMaxSleepMinutes, "мин."))
-    Timer4->setInterval(static_cast<int>(*v * 60000));
+    sleepTimer().setInterval(static_cast<int>(*v * 60000));
 }
 
 void TZUNO_VORTAK::CurvyEdit6Change() {
@@ -79,21 +79,12 @@ QString TZUNO_VORTAK::selectedStationUrl() {
   return list->field(list->selected(), 1);
 }
 
-// The reconnect watchdog: armed by a download end or a failed opening, it
-// asks at every tick whether the station can be reached, and once it can,
-// stops and reopens the station that was lost (its URL and name), whatever
-// row is selected meanwhile. A failed opening arms it again, so a station
-// that keeps failing is retried at every interval, without limit.
-void TZUNO_VORTAK::Timer5Timer() {
-  // 1.-2. Offline: ask again at the next tick.
-  const QString url = lastOpenedUrl.isEmpty() ? selectedStationUrl() : QString::fromLatin1(lastOpenedUrl);
-  if (!IsInternetConnected(url)) return;
-  // 3. Online: Play, as a click on the Play button, of the lost station.
-  Timer5->setEnabled(false);
-  if (lastOpenedUrl.isEmpty()) {
-    LMDSpeedButton1Click();
-    return;
-  }
+// The reconnect watchdog (core/Watchdog.h) found the system online again:
+// Play, as a click on the Play button, of the station that was lost (its URL
+// and name), whatever row is selected meanwhile. A failed opening arms the
+// watchdog again, so a station that keeps failing is retried at every
+// interval, without limit.
+void TZUNO_VORTAK::Timer5Timer(const QByteArray &url, const QString &name) {
   // Play's own checks: not while the list is reordered, nor while a kept
   // track records.
   if (CheckBox1->isChecked()) return;
@@ -105,69 +96,47 @@ void TZUNO_VORTAK::Timer5Timer() {
   PlayState = QStringLiteral("play");
   TextMode = QStringLiteral("original");
   VrLed11->setLit(false);
-  playStationUrl(lastOpenedUrl, lastOpenedName);
+  playStationUrl(url, name);
 }
 
 // Arms or disarms the sleep timer (the buttons of both faces and of the
-// OTHER SETTING page).
+// OTHER SETTING page). A refused number of minutes is told by the sleep
+// timer's message.
 void TZUNO_VORTAK::AdvGlassButton8Click() {
-  // 1. An empty minutes edit means the default.
+  // An empty minutes edit means the default.
   if (CurvyEdit5->text().isEmpty()) CurvyEdit5->setText(QStringLiteral("30"));
+  sleepTimer().toggle(CurvyEdit5->text());
+}
 
-  // 2. Armed: disarm.
-  if (sleepTimerArmed()) {
+// What shows the sleep timer's state: its indicators while it is armed, and
+// the count-down clocks for a while after arming.
+void TZUNO_VORTAK::showSleepTimer(bool armed, int seconds) {
+  if (!armed) {
     Image1->hide();
     Image3->hide();
     ElClock1->hide();
     ElClock2->hide();
     Timer7->setEnabled(false);
-    Timer4->setEnabled(false);
     ElClock1->stop();
     ElClock2->stop();
     return;
   }
-
-  // 3. Arm. A minutes value that does not convert or does not fit a timer
-  // interval is refused before anything shows, so the indicators never show
-  // without a timer behind them.
-  const auto m = editValue(CurvyEdit5);
-  if (!m) {
-    AdvSmoothMessageDialog1.show(QStringLiteral("Неверное число минут."));
-    return;
-  }
-  if (*m > kMaxSleepMinutes) {
-    AdvSmoothMessageDialog1.show(tooLarge(kMaxSleepMinutes, "мин."));
-    return;
-  }
   Image1->show();
   Image3->show();
-  Timer4->setInterval(static_cast<int>(*m * 60000));  // 0 never fires: armed until disarmed
   for (CountdownClock *clock : {ElClock1, ElClock2}) {
-    clock->start(static_cast<int>(*m * 60));
+    clock->start(seconds);
     clock->show();
   }
   Timer7->setEnabled(true);
-  Timer4->setEnabled(true);
 }
 
-// The sleep timer's one action: mute or unmute the station, or open the
-// selected one when none is open; then it disarms.
+// The sleep timer's one action (core/SleepTimer.h, which then disarms):
+// mute or unmute the station, or open the selected one when none is open.
 void TZUNO_VORTAK::Timer4Timer() {
-  // Off first, so a tick that comes while the opening below runs the
-  // window's events cannot act a second time.
-  Timer4->setEnabled(false);
-  // 1. Toggle, or Play when there is no stream.
   if (PlayStream != 0)
     LMDSpeedButton2Click();
   else
     LMDSpeedButton1Click();
-  // 2. Disarmed.
-  Image1->hide();
-  Image3->hide();
-  Timer4->setEnabled(false);
-  ElClock1->hide();
-  ElClock2->hide();
-  Timer7->setEnabled(false);
 }
 
 // A click on a sleep indicator shows the count-down clocks again for a while.

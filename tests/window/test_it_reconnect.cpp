@@ -36,7 +36,7 @@ struct RealWindow {
   // the watchdog is armed again.
   bool failedRetry(quint64 generation, int timeoutMs) {
     return QTest::qWaitFor(
-        [&] { return w().openingGeneration >= generation && w().Timer5->isEnabled() && w().PlayStream == 0; },
+        [&] { return w().openingGeneration >= generation && w().watchdog().Timer5->isEnabled() && w().PlayStream == 0; },
         timeoutMs);
   }
   RealAudioEngine engine;
@@ -74,7 +74,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   ASSERT_TRUE(w.startedOk());
   const int intervalS = 4;
   w.CurvyEdit7->setText(QString::number(intervalS));
-  ASSERT_EQ(w.Timer5->interval(), intervalS * 1000);
+  ASSERT_EQ(w.watchdog().Timer5->interval(), intervalS * 1000);
 
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return rw.playing(); }, 20000)) << w.VrLabel1->text().toStdString();
@@ -90,7 +90,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
 
   // The source goes away: the download ends and the watchdog is armed.
   ASSERT_TRUE(station.stopSource());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer5->isEnabled(); }, 30000)) << "the download end was not noticed";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000)) << "the download end was not noticed";
   EXPECT_EQ(w.ResumeStreamRecord, "on");
   EXPECT_EQ(w.ResumeGroupRecord, "on");
   EXPECT_EQ(w.ResumePlayback, "on");
@@ -117,7 +117,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   RecordProperty("reconnect_ms_after_source_back", static_cast<int>(reconnectMs));
   std::printf("reconnected %lld ms after the source came back (watchdog interval %d s)\n",
               static_cast<long long>(reconnectMs), intervalS);
-  EXPECT_FALSE(w.Timer5->isEnabled());
+  EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.PlayState, "play");
   // The resume flags were applied (the recorders' buttons were clicked) and emptied.
   EXPECT_TRUE(w.ResumeStreamRecord.isEmpty());
@@ -146,7 +146,7 @@ TEST(Reconnect, ServerGoneRetriesEveryIntervalWithoutPilingUp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return rw.playing(); }, 20000));
 
   station.stop();  // the port closes
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer5->isEnabled(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000));
   const quint64 start = w.openingGeneration;
   ASSERT_TRUE(rw.failedRetry(start + 1, 30000));
   QTest::qWait(200);  // the connecting thread of that retry ends
@@ -183,7 +183,7 @@ TEST(Reconnect, ServerThatAcceptsAndSendsNothingFailsWithinTheTimeOut) {
   std::printf("the silent server's opening failed after %lld ms\n", static_cast<long long>(failedMs));
   EXPECT_EQ(w.PlayStream, 0u);
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
-  EXPECT_TRUE(w.Timer5->isEnabled()) << "the watchdog takes over";
+  EXPECT_TRUE(w.watchdog().Timer5->isEnabled()) << "the watchdog takes over";
   EXPECT_GT(ticks, static_cast<int>(failedMs / 100) / 2) << "the window stalled during the opening";
   // The engine's network time-out is 5 s: one wait, not one per connection.
   EXPECT_LT(failedMs, 9000);

@@ -287,7 +287,7 @@ TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLos
   w.LMDSpeedButton1Click9();  // RECORD TRACK
   ASSERT_TRUE(w.SavingTrack);
   ASSERT_TRUE(station.stopSource());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer5->isEnabled(); }, 30000)) << "the loss was not noticed";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000)) << "the loss was not noticed";
   w.alllist.setSelected(1);
   ASSERT_TRUE(station.startSource({}, "Back - Again"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLed11->isLit() && w.VrLabel1->text() == "Local"; }, 40000))

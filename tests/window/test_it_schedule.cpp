@@ -37,12 +37,12 @@ TEST(ScheduledRecordingOnLocalStation, SurvivesAnOutageAndStopsOnTimeWithItsCueS
 
   // The source goes away for 20 seconds; the watchdog brings the station back.
   ASSERT_TRUE(station.stopSource());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer5->isEnabled(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 20000));
   QTest::qWait(20000);
   ASSERT_TRUE(station.startSource({}, "Show - Back"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        if (w.Timer5->isEnabled()) w.Timer5->trigger();
+        if (w.watchdog().Timer5->isEnabled()) w.watchdog().Timer5->trigger();
         return w.Timer2->isEnabled() && w.TrackTitle == "Show - Back";
       },
       60000));

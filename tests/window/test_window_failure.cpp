@@ -47,7 +47,7 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
     EXPECT_EQ(w.VrScrollText1->lines(), QStringList{c.shown});
     EXPECT_EQ(w.Label59->text(), "(not playing) " + c.shown);
   }
-  w.Timer5->setEnabled(false);
+  w.watchdog().Timer5->setEnabled(false);
 
   // A station that plays clears the reason; one that drops says so.
   w.LMDSpeedButton1Click();

@@ -90,7 +90,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   EXPECT_EQ(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.countLogged("StreamCreateURL"), 1u) << "no silent connection after the audible one failed";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
-  EXPECT_TRUE(w.Timer5->isEnabled());
+  EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
   EXPECT_FALSE(w.Timer1->isEnabled());
   EXPECT_FALSE(w.VrLed11->isLit());
   EXPECT_EQ(w.ResumePlayback, "off") << "a failed opening keeps the resume flags";
@@ -118,7 +118,7 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   EXPECT_EQ(w.ResumeStreamRecord, "off");
   EXPECT_FALSE(w.SavingTrack);
   for (Led *l : {w.VrLed1, w.VrLed6, w.VrLed3, w.VrLed11, w.VrLed2, w.VrLed5, w.VrLed13}) EXPECT_FALSE(l->isLit());
-  EXPECT_TRUE(w.Timer5->isEnabled());
+  EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
   EXPECT_FALSE(h.audio.stream(w.PlayStream)->freed) << "the streams stay until the next opening";
 }
 

@@ -614,7 +614,7 @@ const RecorderFault kRecorderFaults[] = {
      [](Recording &h) {
        h.audio.endDownload(h.w().PlayStream);
        pumpEvents();
-       h.w().Timer5->trigger();
+       h.w().watchdog().Timer5->trigger();
        h.settle();
      },
      false, true, false},
@@ -747,7 +747,7 @@ TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
   h.audio.endDownload(w.PlayStream);
   pumpEvents();
   w.alllist.setSelected(1);  // the user clicks another row while it is down
-  w.Timer5->trigger();
+  w.watchdog().Timer5->trigger();
   h.settle();
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one");
   EXPECT_EQ(w.VrLabel1->text(), shownName) << "the station's name, not the buffering text";

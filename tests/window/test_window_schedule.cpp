@@ -72,8 +72,8 @@ TEST(ScheduledRecording, StartsSurvivesALostConnectionAndEndsOnTimeThenThePrevio
   // The connection is lost; the watchdog brings the station back.
   h.audio.endDownload(w.PlayStream);
   pumpEvents();
-  ASSERT_TRUE(w.Timer5->isEnabled());
-  w.Timer5->trigger();
+  ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
+  w.watchdog().Timer5->trigger();
   pumpEvents();
   h.at("2026-12-14T20:10:00");
   EXPECT_EQ(h.playing(), "http://one.example/live");

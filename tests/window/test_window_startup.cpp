@@ -62,9 +62,9 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
 
   // Design values.
   for (const QString &name : ledNames()) EXPECT_FALSE(w.findChild<Led *>(name)->isLit()) << name.toStdString();
-  const std::pair<IntervalTimer *, int> timers[] = {{w.Timer1, 30},   {w.Timer2, 500},   {w.Timer3, 4000},
-                                                    {w.Timer4, 4000}, {w.Timer5, 30000}, {w.Timer6, 4000},
-                                                    {w.Timer7, 10000}, {w.Timer8, 1000}};
+  const std::pair<IntervalTimer *, int> timers[] = {
+      {w.Timer1, 30},    {w.Timer2, 500},  {w.Timer3, 4000},  {w.sleepTimer().Timer4, 4000}, {w.watchdog().Timer5, 30000},
+      {w.Timer6, 4000}, {w.Timer7, 10000}, {w.Timer8, 1000}};
   for (auto [t, ms] : timers) {
     EXPECT_FALSE(t->isEnabled()) << t->objectName().toStdString();
     EXPECT_EQ(t->interval(), ms) << t->objectName().toStdString();
@@ -214,10 +214,10 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
   EXPECT_FALSE(w.LMDRadioButton1->isChecked());
   EXPECT_TRUE(w.CheckBox4->isChecked());
   EXPECT_EQ(w.CurvyEdit5->text(), "45");
-  EXPECT_EQ(w.Timer4->interval(), 45 * 60000);
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 45 * 60000);
   EXPECT_EQ(w.Timer3->interval(), 2500);
   EXPECT_EQ(w.Timer6->interval(), 2700);
-  EXPECT_EQ(w.Timer5->interval(), 12000);
+  EXPECT_EQ(w.watchdog().Timer5->interval(), 12000);
   EXPECT_EQ(w.AdvTrackBar1->position(), 17);
   EXPECT_TRUE(w.ElRadioButton10->isChecked());
   EXPECT_FALSE(w.ElRadioButton7->isChecked());
@@ -411,9 +411,9 @@ TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
   EXPECT_EQ(w.Timer3->interval(), 1500);
   EXPECT_EQ(w.Timer6->interval(), 1700);
   w.CurvyEdit5->setText("");
-  EXPECT_EQ(w.Timer4->interval(), 4000);
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 4000);
   w.CurvyEdit5->setText("99999");  // past a 32-bit interval: refused, with a message
-  EXPECT_EQ(w.Timer4->interval(), 4000);
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 4000);
   EXPECT_EQ(h.messages().size(), 2);
 
   // The settings button shows the pages with fresh list counters.

@@ -42,16 +42,16 @@ TEST(Watchdog, OfflineTicksWaitThenAnOnlineTickPlaysTheSelectedStation) {
   w.LMDSpeedButton1Click();
   h.audio.endDownload(w.PlayStream);
   pumpEvents();
-  ASSERT_TRUE(w.Timer5->isEnabled());
+  ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   const size_t before = h.creations();
-  for (int i = 0; i < 5; ++i) w.Timer5->trigger();
+  for (int i = 0; i < 5; ++i) w.watchdog().Timer5->trigger();
   EXPECT_EQ(h.creations(), before) << "offline: nothing is tried";
-  EXPECT_TRUE(w.Timer5->isEnabled()) << "and the watchdog keeps asking";
+  EXPECT_TRUE(w.watchdog().Timer5->isEnabled()) << "and the watchdog keeps asking";
 
   h.state = NetworkState::Online;
-  w.Timer5->trigger();
+  w.watchdog().Timer5->trigger();
   EXPECT_EQ(h.creations(), before + 2);
-  EXPECT_FALSE(w.Timer5->isEnabled());
+  EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.VrLabel1->text(), "Radio One");
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
@@ -62,10 +62,10 @@ TEST(Watchdog, RetriesAFailingStationAtEveryTickWithoutLimit) {
   TZUNO_VORTAK &w = h.w();
   h.audio.failUrl("http://one.example/live");
   w.LMDSpeedButton1Click();
-  ASSERT_TRUE(w.Timer5->isEnabled());
+  ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   for (int i = 1; i <= 25; ++i) {
-    w.Timer5->trigger();
-    ASSERT_TRUE(w.Timer5->isEnabled()) << "tick " << i;
+    w.watchdog().Timer5->trigger();
+    ASSERT_TRUE(w.watchdog().Timer5->isEnabled()) << "tick " << i;
     EXPECT_EQ(w.VrLabel1->text(), "not playing");
   }
   EXPECT_EQ(h.creations(), 26u) << "one attempt per opening: the silent connection waits for the audible one";
@@ -79,9 +79,9 @@ TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
   w.alllist.setSelected(0);
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
-  ASSERT_TRUE(w.Timer5->isEnabled());
-  w.Timer5->trigger();
-  EXPECT_FALSE(w.Timer5->isEnabled());
+  ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
+  w.watchdog().Timer5->trigger();
+  EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.VrLabel1->text(), "Here");
 }
 
@@ -92,11 +92,11 @@ TEST(Watchdog, TheLostStationIsReopenedWithoutASelection) {
   TZUNO_VORTAK &w = h.w();
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
-  ASSERT_TRUE(w.Timer5->isEnabled());
+  ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.alllist.setSelected(-1);
   const size_t before = h.creations();
-  w.Timer5->trigger();
-  EXPECT_FALSE(w.Timer5->isEnabled());
+  w.watchdog().Timer5->trigger();
+  EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(h.creations(), before + 2);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
   EXPECT_EQ(w.VrLabel1->text(), "Radio One");
@@ -112,8 +112,8 @@ TEST(SleepTimer, ArmsWithTheDefaultWhenEmptyShowsClocksAndDisarms) {
   EXPECT_EQ(w.CurvyEdit5->text(), "30");
   EXPECT_TRUE(shown(w.Image1) && shown(w.Image3));
   EXPECT_TRUE(shown(w.ElClock1) && shown(w.ElClock2));
-  EXPECT_EQ(w.Timer4->interval(), 30 * 60000);
-  EXPECT_TRUE(w.Timer4->isTicking());
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 30 * 60000);
+  EXPECT_TRUE(w.sleepTimer().Timer4->isTicking());
   EXPECT_TRUE(w.Timer7->isEnabled());
   EXPECT_EQ(w.ElClock1->remainingSeconds(), 1800);
   EXPECT_TRUE(w.ElClock2->running());
@@ -129,7 +129,7 @@ TEST(SleepTimer, ArmsWithTheDefaultWhenEmptyShowsClocksAndDisarms) {
   // The compact bar's button disarms it.
   w.AdvGlassButton11->click();
   EXPECT_FALSE(shown(w.Image1) || shown(w.Image3) || shown(w.ElClock1) || shown(w.ElClock2));
-  EXPECT_FALSE(w.Timer4->isEnabled());
+  EXPECT_FALSE(w.sleepTimer().Timer4->isEnabled());
   EXPECT_FALSE(w.Timer7->isEnabled());
   EXPECT_FALSE(w.ElClock1->running() || w.ElClock2->running());
   w.Image1Click();
@@ -141,29 +141,29 @@ TEST(SleepTimer, ZeroMinutesStaysArmedAndNeverFires) {
   TZUNO_VORTAK &w = h.w();
   w.CurvyEdit5->setText("0");
   w.AdvGlassButton8Click();
-  EXPECT_TRUE(w.sleepTimerArmed());
-  EXPECT_TRUE(w.Timer4->isEnabled());
-  EXPECT_FALSE(w.Timer4->isTicking());
+  EXPECT_TRUE(w.sleepTimer().armed());
+  EXPECT_TRUE(w.sleepTimer().Timer4->isEnabled());
+  EXPECT_FALSE(w.sleepTimer().Timer4->isTicking());
   EXPECT_EQ(w.ElClock1->text(), "00:00");
 }
 
 TEST(SleepTimer, UnusableMinutesAreRefusedBeforeAnythingShows) {
   Window h;
   TZUNO_VORTAK &w = h.w();
-  const int interval = w.Timer4->interval();
+  const int interval = w.sleepTimer().Timer4->interval();
   for (const char *text : {"35792", "99999999999999999999", "12a"}) {
     MessageDialog::recorded().clear();
     w.CurvyEdit5->setText(text);  // a settings file may hold anything
     w.AdvGlassButton8Click();
-    EXPECT_FALSE(w.sleepTimerArmed()) << text;
-    EXPECT_FALSE(w.Timer4->isEnabled()) << text;
-    EXPECT_EQ(w.Timer4->interval(), interval) << text;
+    EXPECT_FALSE(w.sleepTimer().armed()) << text;
+    EXPECT_FALSE(w.sleepTimer().Timer4->isEnabled()) << text;
+    EXPECT_EQ(w.sleepTimer().Timer4->interval(), interval) << text;
     EXPECT_FALSE(h.messages().isEmpty()) << text;
   }
   w.CurvyEdit5->setText("35791");
   w.AdvGlassButton8Click();
-  EXPECT_TRUE(w.sleepTimerArmed());
-  EXPECT_EQ(w.Timer4->interval(), 35791 * 60000);
+  EXPECT_TRUE(w.sleepTimer().armed());
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 35791 * 60000);
 }
 
 TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
@@ -174,16 +174,16 @@ TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
   ASSERT_EQ(w.PlayState, "stop");
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
-  w.Timer4->trigger();
+  w.sleepTimer().Timer4->trigger();
   EXPECT_EQ(w.PlayState, "play");
   EXPECT_TRUE(w.VrLed11->isLit());
-  EXPECT_FALSE(w.sleepTimerArmed());
+  EXPECT_FALSE(w.sleepTimer().armed());
   EXPECT_FALSE(shown(w.Image3) || shown(w.ElClock1) || shown(w.ElClock2));
-  EXPECT_FALSE(w.Timer4->isEnabled() || w.Timer7->isEnabled());
+  EXPECT_FALSE(w.sleepTimer().Timer4->isEnabled() || w.Timer7->isEnabled());
 
   // Armed again, it mutes the audible station.
   w.AdvGlassButton8Click();
-  w.Timer4->trigger();
+  w.sleepTimer().Timer4->trigger();
   EXPECT_EQ(w.PlayState, "stop");
   EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
 }
@@ -194,20 +194,20 @@ TEST(SleepTimer, FiresWithNoStreamAndOpensTheSelectedStation) {
   w.alllist.setSelected(1);
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
-  w.Timer4->trigger();
+  w.sleepTimer().Timer4->trigger();
   ASSERT_NE(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two.example/live");
   EXPECT_EQ(w.VrLabel1->text(), "Two");
-  EXPECT_FALSE(w.sleepTimerArmed());
+  EXPECT_FALSE(w.sleepTimer().armed());
 }
 
 TEST(SettingEdits, ValuesThatDoNotFitATimerChangeNothingAndSayWhy) {
   Window h;
   TZUNO_VORTAK &w = h.w();
   w.CurvyEdit7->setText("5");
-  EXPECT_EQ(w.Timer5->interval(), 5000);
+  EXPECT_EQ(w.watchdog().Timer5->interval(), 5000);
   w.CurvyEdit7->setText("2147484");
-  EXPECT_EQ(w.Timer5->interval(), 5000);
+  EXPECT_EQ(w.watchdog().Timer5->interval(), 5000);
   ASSERT_EQ(h.messages().size(), 1);
   EXPECT_TRUE(h.messages().first().contains("2147483")) << h.messages().first().toStdString();
 
@@ -222,10 +222,10 @@ TEST(SettingEdits, ValuesThatDoNotFitATimerChangeNothingAndSayWhy) {
   w.CurvyEdit5->setText("2");
   w.AdvGlassButton8Click();
   w.CurvyEdit5->setText("3");
-  EXPECT_EQ(w.Timer4->interval(), 180000);
-  EXPECT_TRUE(w.Timer4->isTicking());
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 180000);
+  EXPECT_TRUE(w.sleepTimer().Timer4->isTicking());
   w.CurvyEdit5->setText("0");
-  EXPECT_EQ(w.Timer4->interval(), 180000) << "0 and empty leave the interval as it is";
+  EXPECT_EQ(w.sleepTimer().Timer4->interval(), 180000) << "0 and empty leave the interval as it is";
 }
 
 // ---- EXTREME RELOAD --------------------------------------------------------
@@ -357,7 +357,7 @@ TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
   w.alllist.setSelected(0);
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
-  w.Timer4->trigger();
+  w.sleepTimer().Timer4->trigger();
   EXPECT_EQ(h.creations(), before + 2);
 }
 
@@ -509,9 +509,9 @@ TEST(Watchdog, ItsRetryUsesTheProxyChoiceOfTheMoment) {
   w.ed_ProxyServer->setText("proxy.local:3128");
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
-  ASSERT_TRUE(w.Timer5->isEnabled());
+  ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.cbDirectConnection->setChecked(true);  // direct, without the proxy
-  w.Timer5->trigger();
+  w.watchdog().Timer5->trigger();
   ASSERT_NE(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::nullopt);
 
@@ -519,6 +519,6 @@ TEST(Watchdog, ItsRetryUsesTheProxyChoiceOfTheMoment) {
   pumpEvents();
   w.cbDirectConnection->setChecked(false);
   w.ed_ProxyServer->setText("other.local:8080");  // an edited address counts at the next opening
-  w.Timer5->trigger();
+  w.watchdog().Timer5->trigger();
   EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::optional<std::string>("other.local:8080"));
 }
