@@ -117,10 +117,10 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(par
   Timer5 = new IntervalTimer(30000, this);
   Timer6 = new IntervalTimer(4000, this);
   Timer7 = new IntervalTimer(10000, this);
-  Timer8 = new IntervalTimer(1000, this);
-  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5", "Timer6", "Timer7", "Timer8"};
-  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer4, Timer5, Timer6, Timer7, Timer8};
-  for (int i = 0; i < 8; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5", "Timer6", "Timer7"};
+  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer4, Timer5, Timer6, Timer7};
+  for (int i = 0; i < 7; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  buildStreamRecorder();  // its Timer8 is a child of the recorder, a child of the window
 
   buildCompactBar();
   buildFullFace();
@@ -653,5 +653,4 @@ void TZUNO_VORTAK::wireHandlers() {
   timer(Timer5, &TZUNO_VORTAK::Timer5Timer);
   timer(Timer6, &TZUNO_VORTAK::Timer6Timer);
   timer(Timer7, &TZUNO_VORTAK::Timer7Timer);
-  timer(Timer8, &TZUNO_VORTAK::Timer8Timer);
 }
