@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/StreamRecorder.h"
 #include "audio/engine/RealAudioEngine.h"
 #include "storage/TextFile.h"
 #include "window/MainWindow.h"
@@ -123,9 +124,9 @@ int main(int argc, char **argv) {
 
   // Stall phase: a stream recording with its CUE sheet as well.
   w->LMDSpeedButton4Click();
-  const int cue0 = w->CueTrackNumber;
+  const int cue0 = w->streamRecorder().CueTrackNumber;
   runFor(stallSeconds);
-  const int cueEntries = w->CueTrackNumber - cue0 + 1;
+  const int cueEntries = w->streamRecorder().CueTrackNumber - cue0 + 1;
   w->LMDSpeedButton4Click();
   runFor(0.5);
   app.measuring = false;

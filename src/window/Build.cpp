@@ -115,13 +115,14 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(par
   Timer3 = new IntervalTimer(4000, this);
   Timer6 = new IntervalTimer(4000, this);
   Timer7 = new IntervalTimer(10000, this);
-  Timer8 = new IntervalTimer(1000, this);
-  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer6", "Timer7", "Timer8"};
-  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer6, Timer7, Timer8};
-  for (int i = 0; i < 6; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
-  // The reconnect watchdog (Timer5) and the sleep timer (Timer4).
+  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer6", "Timer7"};
+  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer6, Timer7};
+  for (int i = 0; i < 5; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  // The reconnect watchdog (Timer5), the sleep timer (Timer4) and the stream
+  // recorder (Timer8): core objects, children of the window.
   watchdog_ = new core::Watchdog(this);
   sleepTimer_ = new core::SleepTimer(this);
+  buildStreamRecorder();
 
   buildCompactBar();
   buildFullFace();
@@ -659,5 +660,4 @@ void TZUNO_VORTAK::wireHandlers() {
   watchdog_->setPlayUrlSource([this] { return selectedStationUrl(); });
   timer(Timer6, &TZUNO_VORTAK::Timer6Timer);
   timer(Timer7, &TZUNO_VORTAK::Timer7Timer);
-  timer(Timer8, &TZUNO_VORTAK::Timer8Timer);
 }

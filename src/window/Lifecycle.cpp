@@ -11,6 +11,7 @@
 #include "storage/Placeholders.h"
 #include "storage/TextFile.h"
 #include "window/DesktopComforts.h"
+#include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 #include "window/ScheduleRunner.h"
 
@@ -162,7 +163,7 @@ void TZUNO_VORTAK::FormDestroy() {
   // track encoders end, then the audio library goes; no audio callback runs
   // after this. A track recording that already ended gets its verdict.
   // A track that ended whole in the recorder's delay is judged as finished.
-  if (Timer2->isEnabled()) stopStreamRecording();
+  if (streamRecorder().recording()) stopStreamRecording();
   checkRunningEncoders();
   endCompleteTrackInDelay();
   hurryTrackCut();

@@ -19,9 +19,9 @@
 //                  volume (Timer6)
 //   Titles.cpp     PlayTitleChanged, RecTitleChanged, CODE, which station
 //                  list is shown or playing
-//   Recording.cpp  RECORD TRACK/GROUP/STREAM, Timer3, Timer8, NO RECORD,
-//                  format boxes and encoder settings, QueueTitle,
-//                  DiscardInterruptedTrack, the CUE sheet's writing, the
+//   Recording.cpp  RECORD TRACK/GROUP/STREAM (the stream recorder itself is
+//                  core/StreamRecorder), Timer3, NO RECORD, format boxes and
+//                  encoder settings, QueueTitle, DiscardInterruptedTrack, the
 //                  watch on running encoders, the recording steps of the exit
 //   Lists.cpp      list switching, the list settings page, find, edit, move,
 //                  delete, favourites, waiting, clear and sort
@@ -80,6 +80,7 @@ class DirectoryPage;  // window/DirectoryPage.h
 class ScheduleRunner;
 namespace core {
 class PlaylistImport;
+class StreamRecorder;
 }
 
 // A hidden edit that reads its text back in lower case.
@@ -115,7 +116,7 @@ class TZUNO_VORTAK : public QWidget {
   // The folder holding "record track/" and "record stream/": AppDir, or the
   // user's music folder for an installed program (recordingsFolder()).
   QString RecordDir;
-  qint32 PlayCount = 0, RecTrackCount = 0, RecStreamCount = 0;
+  qint32 PlayCount = 0, RecTrackCount = 0;
   qint32 PlayingList = 0, PlayingRow = 0;
   QString TextMode;
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
@@ -145,10 +146,11 @@ class TZUNO_VORTAK : public QWidget {
   // The station's name in recordings' tags: the list's name, else the shown one.
   QString stationNameForTags() const;
   qint32 RecTitleCount = 0;
-  QString LastCueTitle;
-  qint32 CueTrackNumber = 0;
-  qint32 StreamRecordSeconds = 0;
-  QString StreamRecordName;
+  // RECORD STREAM: the recording, its CUE sheet, Timer8 and its seconds,
+  // RecStreamCount (core/StreamRecorder.h); made with the window.
+  core::StreamRecorder &streamRecorder() { return *streamRecorder_; }
+  core::StreamRecorder *streamRecorder_ = nullptr;
+  void buildStreamRecorder();  // makes and wires it (Recording.cpp)
 
   // ---- Controls: compact bar ---------------------------------------------
   FacePanel *Panel1;
@@ -248,14 +250,13 @@ class TZUNO_VORTAK : public QWidget {
   // The DESKTOP settings page, title notifications, the tray icon (window/DesktopComforts.h).
   class DesktopComforts *desktopComforts = nullptr;
   Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported
-  Rows LMDListBox9{QChar('\t')};  // lines of the CUE sheet being written
   CaseFoldEdit Edit1, Edit2, CurvyEdit2;
   QCheckBox *CheckBox1, *CheckBox2;
   OpenDialogSettings OpenDialog1;
   MessageDialog AdvSmoothMessageDialog1{this};
 
   // ---- Timers ------------------------------------------------------------
-  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer6, *Timer7, *Timer8;  // Timer4, Timer5: the core's
+  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer6, *Timer7;  // Timer4, Timer5, Timer8: the core's
 
   // ---- Lifecycle ---------------------------------------------------------
   void FormCreate();
@@ -317,7 +318,6 @@ class TZUNO_VORTAK : public QWidget {
   void LMDSpeedButton19Click();  // RECORD GROUP
   void LMDSpeedButton4Click();   // RECORD STREAM
   void Timer3Timer();
-  void Timer8Timer();
   void CheckBox11Click();
   void CheckBox12Click();
   void CheckBox13Click();
@@ -351,19 +351,11 @@ class TZUNO_VORTAK : public QWidget {
   // done (a job on the recorder thread hands them to the tagger).
   void tagWhenEncodersStopped(const QStringList &files, const std::vector<RecordingTagSet> &tags,
                               const std::vector<RecordFormat> &formats);
-  // The stream recording that just stopped gets its tags (once).
-  void tagStoppedStreamRecording();
   // A file could not be tagged: told once in a run of the program.
   void recordingTagsFailed(const QString &path, const QString &reason);
   bool recordingTagsFailureTold = false;
-  // What the running stream recording's tags are made of.
-  std::vector<RecordFormat> streamTagFormats;
-  QString streamTagStation, streamTagUrl;
-  QDate streamTagDate;
   // Stops a running stream recording as the RECORD STREAM stop does.
   void stopStreamRecording();
-  // Rewrites the running stream recording's CUE sheet from LMDListBox9.
-  void writeCueSheet();
   // At exit: judges a track recording that has ended (or that the exit cuts
   // off while the current track is an old one) before the settings are written.
   void judgeTrackRecordingAtExit();
@@ -376,10 +368,6 @@ class TZUNO_VORTAK : public QWidget {
   // Files of a cut-off recording that could not be removed yet.
   QStringList discardLeftovers;
   QStringList recorderMessagesShown;
-  quint64 streamRun = 0;        // counts stream recordings started
-  int streamEncodersPending = 0;  // encoders of the current stream recording not known to have failed
-  qint64 streamStartMs = 0;     // monotonic start of the stream recording, for its seconds
-  QDateTime lastStreamStart;    // the start time the last stream recording is named by
   // Encoders that run, checked every second for one that ended by itself.
   RunningEncoders runningEncoders;
   quint64 trackRun = 0;  // counts the track recorder's runs
@@ -393,12 +381,6 @@ class TZUNO_VORTAK : public QWidget {
   // Where the last quiet cut landed, from the nominal point; the CUE entry
   // of the title change behind it follows.
   void quietTrackCutPlaced(qint64 offsetMs);
-  // The last CUE entry made with the option on, while its cut is not known.
-  struct QuietCueEntry {
-    quint64 streamRun = 0;
-    qsizetype line = -1;  // its INDEX line in LMDListBox9
-    qint64 nominalSeconds = 0;
-  } quietCueEntry;
   class QTimer *encoderWatch = nullptr;
   void encoderStarted(const RunningEncoder &e);
   void checkRunningEncoders();
@@ -422,11 +404,6 @@ class TZUNO_VORTAK : public QWidget {
   // A track recording lost a file (its encoder never ran or died): when no
   // file is left it is a cut-off recording: not counted, a wanted title queued.
   void trackRecordingFileLost(const QString &file);
-  // The CUE sheet is rewritten at most once a second; a pending rewrite.
-  class QTimer *cueWriteTimer = nullptr;
-  qint64 lastCueWriteMs = -1000000;
-  QString cueRecordName;  // the stream recording whose sheets the pending rewrite goes to
-  void writeCueSheetNow();
 
   // ---- Lists ----------------------------------------------------------------
   // The radio list (radio) or the favourites becomes the list shown, with its

@@ -9,6 +9,7 @@
 
 #include "storage/CodePage.h"
 #include "titles/TitleText.h"
+#include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -97,7 +98,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
 
   // 1.-2. Forget the old station. A stream recording ends with its stream,
   // cleanly: its CUE sheet is complete, and a reconnect starts a new one.
-  if (Timer2->isEnabled()) stopStreamRecording();
+  if (streamRecorder().recording()) stopStreamRecording();
   IsWmaStream = false;
   OpenedStationName.clear();
   SyncedPlayStream = SyncedRecStream = 0;
@@ -224,7 +225,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   ResumeGroupRecord.clear();
   PlayTitleChanged();
   RecTitleChanged();
-  if (resumeStreamRecord && !Timer2->isEnabled()) LMDSpeedButton4Click();
+  if (resumeStreamRecord && !streamRecorder().recording()) LMDSpeedButton4Click();
   Timer1->setEnabled(true);
 }
 
@@ -236,10 +237,11 @@ void TZUNO_VORTAK::DownloadEnded() {
   SavingTrack = false;
   CheckBox2->setChecked(false);
   ResumeGroupRecord = VrLed3->isLit() ? QStringLiteral("on") : QStringLiteral("off");
-  // The stream LEDs blink while a stream recording runs: whether it runs is
-  // read from its blink timer. The recording ends here with its stream.
-  ResumeStreamRecord = (Timer2->isEnabled() || VrLed1->isLit()) ? QStringLiteral("on") : QStringLiteral("off");
-  if (Timer2->isEnabled()) stopStreamRecording();
+  // A stream recording runs (or its indicators say so). The recording ends
+  // here with its stream.
+  ResumeStreamRecord =
+      (streamRecorder().recording() || VrLed1->isLit()) ? QStringLiteral("on") : QStringLiteral("off");
+  if (streamRecorder().recording()) stopStreamRecording();
   ResumePlayback = VrLed11->isLit() ? QStringLiteral("on") : QStringLiteral("off");
   darkenActivity(this);
   watchdog().arm();

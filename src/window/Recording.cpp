@@ -1,6 +1,7 @@
 // The recorders: the track recorder (Timer3), RECORD TRACK, RECORD GROUP,
-// RECORD STREAM with its CUE sheet, the waiting list's queueing, NO RECORD,
-// the format boxes and the encoder settings.
+// RECORD STREAM (its recording and CUE sheet are the core's StreamRecorder,
+// made and wired here), the waiting list's queueing, NO RECORD, the format
+// boxes and the encoder settings.
 //
 // Encoders are started and stopped, and CUE sheets written, on the recorder
 // job thread in the order they are handed in, so the window never waits on an
@@ -10,14 +11,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
-#include "recording/CueSheet.h"
+#include "core/StreamRecorder.h"
 #include "recording/EncoderFailure.h"
 #include "recording/OutputNames.h"
 #include "recording/RecordingJournal.h"
@@ -68,15 +68,6 @@ bool noTitleShown(const TZUNO_VORTAK *w) {
 
 const QString kRecordingOff = QStringLiteral("Отключена запись в настройках.");
 constexpr int kRecordRate = 44100;  // the engine's decoded frames per second
-
-qint64 monotonicMs() {
-  static QElapsedTimer clock = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  return clock.elapsed();
-}
 
 // Runs fn on the UI thread later, unless the window is gone by then.
 template <typename Fn>
@@ -210,21 +201,6 @@ void TZUNO_VORTAK::judgeTrackRecording() {
   tagWhenEncodersStopped(kept, tags, formats);
 }
 
-void TZUNO_VORTAK::tagStoppedStreamRecording() {
-  if (streamTagFormats.empty()) return;
-  QStringList files;
-  std::vector<RecordingTagSet> tags;
-  for (RecordFormat f : streamTagFormats) {
-    const QString file = RecordDir + streamRelativePath(StreamRecordName, f);
-    const QFileInfo info(file);
-    files << file;
-    tags.push_back(streamRecordingTags(info.completeBaseName(), streamTagStation, streamTagUrl, streamTagDate,
-                                       f == RecordFormat::Flac ? LMDListBox9.items() : QStringList(), info.fileName()));
-  }
-  tagWhenEncodersStopped(files, tags, streamTagFormats);
-  streamTagFormats.clear();
-}
-
 void TZUNO_VORTAK::CheckBox11Click() {
   if (CheckBox11->isChecked()) {
     // NO RECORD: everything that records stops. A track recording already
@@ -239,9 +215,7 @@ void TZUNO_VORTAK::CheckBox11Click() {
     CheckBox2->setChecked(false);
     for (Led *l : {VrLed6, VrLed13, VrLed1, VrLed3, VrLed5, VrLed2}) l->setLit(false);
     Timer3->setEnabled(false);
-    if (Timer2->isEnabled()) stopStreamRecording();
-    Timer8->setEnabled(false);
-    StreamRecordSeconds = 0;
+    if (streamRecorder().recording()) stopStreamRecording();
   } else {
     AdvSmoothMessageDialog1.show(QStringLiteral("В данном режиме возможно закрытие программы\r\n          "
                                                 "из-за нестабильности трансляции"));
@@ -412,26 +386,8 @@ void TZUNO_VORTAK::hurryTrackCut() {
 }
 
 void TZUNO_VORTAK::quietTrackCutPlaced(qint64 offsetMs) {
-  // The CUE entry of the title change behind this cut moves with it; an
-  // entry stays at or after the one before it.
-  QuietCueEntry &e = quietCueEntry;
-  if (e.line < 0 || !Timer8->isEnabled() || e.streamRun != streamRun) return;
-  const QStringList &items = LMDListBox9.items();
-  if (e.line >= items.size() || !items[e.line].startsWith(QLatin1String("    INDEX 01 "))) return;
-  qint64 ms = e.nominalSeconds * 1000 + offsetMs;
-  for (qsizetype i = e.line - 1; i >= 0; --i) {
-    if (!items[i].startsWith(QLatin1String("    INDEX 01 "))) continue;
-    const QStringList mmssff = items[i].mid(13).split(QLatin1Char(':'));
-    if (mmssff.size() == 3) {
-      const qint64 before =
-          (mmssff[0].toLongLong() * 60 + mmssff[1].toLongLong()) * 1000 + mmssff[2].toLongLong() * 1000 / 75;
-      ms = std::max(ms, before + 1000);  // never before the entry above it
-    }
-    break;
-  }
-  LMDListBox9.setText(int(e.line), QStringLiteral("    INDEX 01 ") + cueIndexTimeMs(ms));
-  e.line = -1;
-  writeCueSheet();
+  // The CUE entry of the title change behind this cut moves with it.
+  streamRecorder().quietCutPlaced(offsetMs);
 }
 
 void TZUNO_VORTAK::LMDSpeedButton1Click9() {
@@ -521,60 +477,29 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
   refreshListCounters();
 }
 
-void TZUNO_VORTAK::stopStreamRecording() {
-  ++streamRun;
-  Timer2->setEnabled(false);
-  Timer8->setEnabled(false);
-  StreamRecordSeconds = 0;
-  VrLed1->setLit(false);
-  VrLed2->setLit(false);
-  const HSTREAM play = PlayStream;
-  if (play != 0) recorderJobs().post([play] { BASS_Encode_Stop(play); });
-  // A rewrite still waiting goes out now: the sheet ends as complete as the audio.
-  if (cueWriteTimer && cueWriteTimer->isActive()) {
-    cueWriteTimer->stop();
-    writeCueSheetNow();
-  }
-  tagStoppedStreamRecording();
-}
-
-// A station that changes its title many times a second would have the
-// sheet rewritten (and synced) as often: the rewrites are spaced at least a
-// second apart; the last one always follows.
-void TZUNO_VORTAK::writeCueSheet() {
-  constexpr qint64 kMinCueIntervalMs = 1000;
-  cueRecordName = StreamRecordName;
-  const qint64 now = monotonicMs();
-  if (now - lastCueWriteMs >= kMinCueIntervalMs && !(cueWriteTimer && cueWriteTimer->isActive())) {
-    writeCueSheetNow();
-    return;
-  }
-  if (!cueWriteTimer) {
-    cueWriteTimer = new QTimer(this);
-    cueWriteTimer->setSingleShot(true);
-    connect(cueWriteTimer, &QTimer::timeout, this, &TZUNO_VORTAK::writeCueSheetNow);
-  }
-  if (!cueWriteTimer->isActive())
-    cueWriteTimer->start(static_cast<int>(qBound<qint64>(0, kMinCueIntervalMs - (now - lastCueWriteMs), kMinCueIntervalMs)));
-}
-
-void TZUNO_VORTAK::writeCueSheetNow() {
-  lastCueWriteMs = monotonicMs();
-  // Past 99 tracks the entries go on in a further sheet; only the last two
-  // sheets can have changed since the last rewrite.
-  std::vector<CueSheetFile> sheets = cueSheetFiles(cueRecordName, LMDListBox9.items());
-  if (sheets.size() > 2) sheets.erase(sheets.begin(), sheets.end() - 2);
-  const QString recordDir = RecordDir;
-  QPointer<TZUNO_VORTAK> self(this);
-  recorderJobs().post([self, recordDir, sheets] {
-    for (const CueSheetFile &sheet : sheets) {
-      const QString path = recordDir + sheet.relativePath;
-      if (writeCueFile(path, sheet.lines)) continue;
-      const QString message = QStringLiteral("Не удалось записать CUE-файл: ") + QDir::toNativeSeparators(path);
-      postToWindow(self, [message](TZUNO_VORTAK *w) { w->tellRecorderFailureOnce(message); });
+void TZUNO_VORTAK::buildStreamRecorder() {
+  core::StreamRecorder::Services services;
+  services.recordDir = [this] { return RecordDir; };
+  services.stream = [this] { return PlayStream; };
+  services.jobs = [this]() -> RecorderJobs & { return recorderJobs(); };
+  services.tagger = [this]() -> RecordingTagger & { return recordingTagger(); };
+  services.startEncoder = [this](HSTREAM stream, RecordFormat f, const EncoderJob &job, quint64 run) {
+    startEncoder(this, stream, f, job, false, run);
+  };
+  streamRecorder_ = new core::StreamRecorder(std::move(services), this);
+  // The stream LEDs blink (Timer2) while a recording runs, and go dark at its end.
+  connect(streamRecorder_, &core::StreamRecorder::recordingChanged, this, [this](bool on) {
+    Timer2->setEnabled(on);
+    if (!on) {
+      VrLed1->setLit(false);
+      VrLed2->setLit(false);
     }
   });
+  connect(streamRecorder_, &core::StreamRecorder::countChanged, this, [this] { showRecStreamCount(); });
+  connect(streamRecorder_, &core::StreamRecorder::message, this, &TZUNO_VORTAK::tellRecorderFailureOnce);
 }
+
+void TZUNO_VORTAK::stopStreamRecording() { streamRecorder().stop(); }
 
 void TZUNO_VORTAK::LMDSpeedButton4Click() {
   // 1.-2. Only with a station playing and recording switched on.
@@ -585,56 +510,21 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   }
 
   // 3. A running recording stops; its files stay as they are.
-  if (Timer2->isEnabled()) {
+  if (streamRecorder().recording()) {
     stopStreamRecording();
     return;
   }
 
-  // 4.1.-4.3. A new recording: empty sheet, blinking, seconds, counter.
-  LMDListBox9.clear();
-  CueTrackNumber = 1;
-  Timer2->setEnabled(true);
-  Timer8->setEnabled(true);
-  streamStartMs = monotonicMs();
-  ++RecStreamCount;
-  showRecStreamCount();
-
-  // 4.4.-4.6. Folder, name, command lines.
-  const QString station = VrLabel1->text();
-  QDir().mkpath(RecordDir + QStringLiteral("record stream/") + safeNamePart(station));
-  // A recording started within the same second as the last one still gets
-  // a name of its own, so it never overwrites that one's files.
-  QDateTime startTime = QDateTime::currentDateTime();
-  startTime = startTime.addMSecs(-startTime.time().msec());
-  if (lastStreamStart.isValid() && startTime <= lastStreamStart) startTime = lastStreamStart.addSecs(1);
-  lastStreamStart = startTime;
-  StreamRecordName = streamRecordName(station, startTime);
-  const QString baseName = StreamRecordName.section(QLatin1Char('/'), -1);
-  const RecordOptions options = recordOptions(this);
-  const std::vector<RecordFormat> formats = checkedFormats(this);
-  streamTagFormats = formats;
-  streamTagStation = stationNameForTags();
-  streamTagUrl = OpenedStationUrl;
-  streamTagDate = startTime.date();
-
-  // 4.7.-4.8. The sheet with track 01, the title heard now.
-  LastCueTitle = Label58->text();
-  LMDListBox9.setItems(cueSheetStart(baseName, formats, LastCueTitle));
-  writeCueSheet();
-
-  // 4.9. The encoders on the audible stream.
-  ++streamRun;
-  streamEncodersPending = static_cast<int>(formats.size());
-  for (RecordFormat f : formats)
-    startEncoder(this, PlayStream, f, streamEncoderJob(f, StreamRecordName, options), false, streamRun);
-}
-
-void TZUNO_VORTAK::Timer8Timer() {
-  // Whole seconds since the start; a late tick catches up with the clock.
-  ++StreamRecordSeconds;
-  const qint64 elapsed = (monotonicMs() - streamStartMs) / 1000;
-  if (streamStartMs > 0 && elapsed > StreamRecordSeconds && elapsed < StreamRecordSeconds + 60)
-    StreamRecordSeconds = static_cast<qint32>(elapsed);
+  // 4. A new recording of the audible stream, in the checked formats, its
+  // sheet starting with the title heard now.
+  core::StreamRecorder::Start start;
+  start.station = VrLabel1->text();
+  start.tagStation = stationNameForTags();
+  start.url = OpenedStationUrl;
+  start.title = Label58->text();
+  start.formats = checkedFormats(this);
+  start.options = recordOptions(this);
+  streamRecorder().start(start);
 }
 
 // Recorder failures are told through the queued notices: the dialog comes
@@ -686,25 +576,7 @@ void TZUNO_VORTAK::trackEncoderFailed(RecordFormat, const QString &file, const Q
 }
 
 void TZUNO_VORTAK::streamEncoderFailed(quint64 run, const QString &message) {
-  if (run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0) {
-    // Nothing of this recording is written: it ends, is not counted and
-    // leaves no file (its sheet and any empty audio file go, after the
-    // writes handed in before).
-    --RecStreamCount;
-    showRecStreamCount();
-    const QString name = StreamRecordName;
-    if (Timer2->isEnabled()) stopStreamRecording();
-    if (cueWriteTimer) cueWriteTimer->stop();
-    const QString cue = RecordDir + cueRelativePath(name);
-    QStringList audio;
-    for (RecordFormat f : kFormats) audio << RecordDir + streamRelativePath(name, f);
-    recorderJobs().post([cue, audio] {
-      QFile::remove(cue);
-      for (const QString &f : audio)
-        if (QFileInfo(f).isFile() && QFileInfo(f).size() == 0) QFile::remove(f);
-    });
-  }
-  tellRecorderFailureOnce(message);
+  streamRecorder().encoderFailed(run, message);
 }
 
 void TZUNO_VORTAK::recorderFileLeftOver(const QString &file) {
@@ -737,7 +609,7 @@ void TZUNO_VORTAK::encoderStarted(const RunningEncoder &e) {
 }
 
 void TZUNO_VORTAK::checkRunningEncoders() {
-  const auto ended = runningEncoders.takeEnded(trackRun, RecStream, streamRun, PlayStream,
+  const auto ended = runningEncoders.takeEnded(trackRun, RecStream, streamRecorder().run(), PlayStream,
                                                [](HENCODE h) { return BASS_Encode_IsActive(h) == BASS_ACTIVE_PLAYING; });
   if (runningEncoders.empty() && encoderWatch) encoderWatch->stop();
   // Every ended encoder is handled first; the messages follow, queued.
@@ -747,8 +619,7 @@ void TZUNO_VORTAK::checkRunningEncoders() {
       // The stream file keeps what was written; with no encoder left the
       // recording ends, its CUE sheet as complete as the audio.
       messages << encoderDiedMessage(e.format, false);
-      if (e.run == streamRun && streamEncodersPending > 0 && --streamEncodersPending == 0 && Timer2->isEnabled())
-        stopStreamRecording();
+      streamRecorder().encoderDied(e.run);
       continue;
     }
     // A track file cut short is no track: it goes, and the counter with it. A

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 #include "window/ScheduleRunner.h"
 
@@ -109,7 +110,7 @@ void ScheduleRunner::tick() {
     } else if (!running_->recording && w_->PlayStream != 0 && w_->OpenedStationUrl == running_->entry.url.trimmed()) {
       running_->recording = true;
       if (running_->entry.mode == ScheduleMode::Stream) {
-        if (!w_->Timer2->isEnabled()) w_->LMDSpeedButton4Click();  // RECORD STREAM
+        if (!w_->streamRecorder().recording()) w_->LMDSpeedButton4Click();  // RECORD STREAM
       } else if (!w_->CheckBox2->isChecked()) {
         w_->LMDSpeedButton19Click();  // RECORD GROUP
       }
@@ -154,7 +155,7 @@ void ScheduleRunner::finish() {
   const Run r = *running_;
   running_.reset();
   if (r.entry.mode == ScheduleMode::Stream) {
-    if (w_->Timer2->isEnabled()) w_->LMDSpeedButton4Click();  // its stop button: CUE sheet and tags finished
+    if (w_->streamRecorder().recording()) w_->LMDSpeedButton4Click();  // its stop button: CUE sheet and tags finished
   } else if (w_->CheckBox2->isChecked()) {
     w_->LMDSpeedButton19Click();
   }

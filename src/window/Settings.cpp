@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "storage/SettingsFile.h"
+#include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -35,7 +36,7 @@ void TZUNO_VORTAK::writeSettings() {
     if (RecTrackCount < 0) RecTrackCount = 0;
   }
   s.countRec = RecTrackCount;
-  s.countStream = RecStreamCount;
+  s.countStream = streamRecorder().RecStreamCount;
   const auto sites = siteBoxes(this);
   for (int i = 0; i < 8; ++i) s.sites[i] = sites[i]->isChecked();
   s.reconnect = CurvyEdit7->text();
@@ -105,7 +106,7 @@ void TZUNO_VORTAK::applySettings() {
   if (r.hasExtended) {
     if (r.countPlay) PlayCount = *r.countPlay;
     if (r.countRec) RecTrackCount = qMax(0, *r.countRec);
-    if (r.countStream) RecStreamCount = *r.countStream;
+    if (r.countStream) streamRecorder().RecStreamCount = *r.countStream;
     const auto sites = siteBoxes(this);
     for (int i = 0; i < 8; ++i)
       if (r.sites[i]) sites[i]->setChecked(*r.sites[i]);
@@ -143,7 +144,7 @@ void TZUNO_VORTAK::showRecTrackCount(int shown) {
 }
 
 void TZUNO_VORTAK::showRecStreamCount() {
-  Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
+  Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(streamRecorder().RecStreamCount));
 }
 
 void TZUNO_VORTAK::saveLists() {

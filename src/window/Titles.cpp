@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "lists/RowSearch.h"
-#include "recording/CueSheet.h"
+#include "core/StreamRecorder.h"
 #include "recording/OutputNames.h"
 #include "storage/CodePage.h"
 #include "storage/Placeholders.h"
@@ -74,16 +74,10 @@ void TZUNO_VORTAK::PlayTitleChanged() {
 
   // 7. A running stream recording gets a CUE entry for a new title (an
   // encoder that died has ended it first).
+  // Timed after the track delay; with the cut at the silence, the INDEX
+  // follows where the cut lands.
   checkRunningEncoders();
-  if (Timer8->isEnabled() && title != LastCueTitle && !title.isEmpty() && title != QLatin1String("-")) {
-    const qint64 total = StreamRecordSeconds + Timer3->interval() / 1000;
-    LastCueTitle = title;
-    ++CueTrackNumber;
-    for (const QString &line : cueTrackEntry(CueTrackNumber, title, cueIndexTime(total))) LMDListBox9.add(line);
-    // With the cut at the silence, the INDEX follows where the cut lands.
-    if (cutAtSilence()) quietCueEntry = {streamRun, LMDListBox9.count() - 1, total};
-    writeCueSheet();
-  }
+  streamRecorder().titleChanged(title, Timer3->interval() / 1000, cutAtSilence());
 
   // 8.-9. Advert list, then the delayed volume.
   if (firstRowNamed(reklamalist, title) >= 0) AdvertPlaying = true;

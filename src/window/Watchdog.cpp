@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "storage/CodePage.h"
+#include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -168,12 +169,10 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // seconds count, meters at rest. A running stream recording ends as its
   // stop button ends it, so its CUE sheet stays complete.
   // A track that ended whole in the recorder's delay is judged as finished.
-  if (Timer2->isEnabled()) stopStreamRecording();
+  if (streamRecorder().recording()) stopStreamRecording();
   endCompleteTrackInDelay();
   Timer3->setEnabled(false);
   Timer2->setEnabled(false);
-  Timer8->setEnabled(false);
-  StreamRecordSeconds = 0;
   Timer1->setEnabled(false);
   VrMeter1->setValue(0);
   VrMeter2->setValue(0);

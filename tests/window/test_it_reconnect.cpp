@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/StreamRecorder.h"
 #include "../audio/ScriptedServer.h"
 #include "LocalStation.h"
 #include "audio/engine/RealAudioEngine.h"
@@ -83,7 +84,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   // or as their indicators say where the recorder leaves them dark).
   w.LMDSpeedButton4Click();   // RECORD STREAM
   w.LMDSpeedButton19Click();  // RECORD GROUP
-  const bool recorderWorks = w.Timer8->isEnabled();
+  const bool recorderWorks = w.streamRecorder().Timer8->isEnabled();
   w.Timer2->setEnabled(false);  // hold the blinking indicators still for the sample
   w.VrLed1->setLit(true);
   w.VrLed3->setLit(true);
@@ -124,7 +125,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   EXPECT_TRUE(w.ResumeGroupRecord.isEmpty());
   EXPECT_TRUE(w.ResumePlayback.isEmpty());
   if (recorderWorks) {
-    EXPECT_TRUE(w.Timer8->isEnabled()) << "the stream recording runs again";
+    EXPECT_TRUE(w.streamRecorder().Timer8->isEnabled()) << "the stream recording runs again";
     EXPECT_TRUE(w.CheckBox2->isChecked()) << "the group recording runs again";
   }
   // And the sound flows again, with the new title.

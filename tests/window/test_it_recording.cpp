@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include "core/StreamRecorder.h"
 #include "RealWindow.h"
 #include "TagProbe.h"
 
@@ -113,7 +114,7 @@ TEST(RecordingOnLocalStation, StreamRecordingWithCueSheet) {
   rw.open("mp3", 1, "Stream - First");  // 1 ms delay: index times are the seconds themselves
   w.LMDSpeedButton4Click();
   const qint64 start = rw.clock.elapsed();
-  const QString name = w.StreamRecordName;
+  const QString name = w.streamRecorder().StreamRecordName;
   QTest::qWait(3000);
   const qint64 second = rw.change(station, "Stream - Second");
   QTest::qWait(4000);

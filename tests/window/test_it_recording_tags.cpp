@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 
+#include "core/StreamRecorder.h"
 #include "RealWindow.h"
 #include "TagProbe.h"
 
@@ -123,7 +124,7 @@ TEST(RecordingTagsOnLocalStation, StreamRecordingCarriesItsCueSheetInFlac) {
   rw.clock.start();
   rw.open("flac", 1, "Stream - First");
   w.LMDSpeedButton4Click();  // RECORD STREAM
-  const QString name = w.StreamRecordName;
+  const QString name = w.streamRecorder().StreamRecordName;
   const QDate day = QDate::currentDate();
   QTest::qWait(2500);
   rw.change(station, "Stream - Second");

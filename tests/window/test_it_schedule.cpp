@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include "core/StreamRecorder.h"
 #include "RealWindow.h"
 #include "window/ScheduleRunner.h"
 
@@ -32,7 +33,7 @@ TEST(ScheduledRecordingOnLocalStation, SurvivesAnOutageAndStopsOnTimeWithItsCueS
   runner.tick();
   ASSERT_TRUE(QTest::qWaitFor([&] { runner.tick(); return w.Timer2->isEnabled(); }, 20000));
   EXPECT_EQ(runner.runningEntry(), 0);
-  const QString first = w.StreamRecordName;
+  const QString first = w.streamRecorder().StreamRecordName;
   QTest::qWait(2000);
 
   // The source goes away for 20 seconds; the watchdog brings the station back.
@@ -47,7 +48,7 @@ TEST(ScheduledRecordingOnLocalStation, SurvivesAnOutageAndStopsOnTimeWithItsCueS
       },
       60000));
   EXPECT_EQ(runner.runningEntry(), 0);
-  const QString second = w.StreamRecordName;
+  const QString second = w.streamRecorder().StreamRecordName;
   QTest::qWait(3000);
 
   clock = QDateTime(QDate(2030, 6, 3), QTime(21, 0));

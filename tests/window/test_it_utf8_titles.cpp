@@ -5,6 +5,7 @@
 // 8-bit reading names and tags them as before.
 #include <gtest/gtest.h>
 
+#include "core/StreamRecorder.h"
 #include "RealWindow.h"
 #include "TagProbe.h"
 #include "storage/CodePage.h"
@@ -32,7 +33,7 @@ TEST(Utf8TitlesOnLocalStation, KeptTrackAndCueSheetFollowTheShownTitle) {
     rw.clock.start();
     rw.open("mp3", 1, "Intro - Joined");
     w.LMDSpeedButton4Click();  // RECORD STREAM
-    const QString stream = w.StreamRecordName;
+    const QString stream = w.streamRecorder().StreamRecordName;
 
     rw.change(station, "Кино - Группа крови", c.named);
     EXPECT_EQ(w.Label59->text(), "(Local) " + c.named);

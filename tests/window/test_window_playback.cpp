@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "core/StreamRecorder.h"
 #include "WindowHarness.h"
 #include "recording/OutputNames.h"
 #include "storage/CodePage.h"
@@ -323,21 +324,21 @@ TEST(TrackChange, CueEntryWhileAStreamRecordingRuns) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
   QDir().mkpath(h.path("record stream/Radio One"));
-  w.StreamRecordName = "Radio One/20150305-140307-Radio One";
-  w.CueTrackNumber = 1;
-  w.StreamRecordSeconds = 271;
-  w.Timer8->setEnabled(true);
+  w.streamRecorder().StreamRecordName = "Radio One/20150305-140307-Radio One";
+  w.streamRecorder().CueTrackNumber = 1;
+  w.streamRecorder().StreamRecordSeconds = 271;
+  w.streamRecorder().Timer8->setEnabled(true);
   h.audio.setMeta(w.PlayStream, "StreamTitle='Song B';");
   pumpEvents();
-  EXPECT_EQ(w.CueTrackNumber, 2);
-  EXPECT_EQ(w.LMDListBox9.items(), (QStringList{"  TRACK 02 AUDIO", "    TITLE \"Song B\"", "    PERFORMER \"ZUNO RIP\"",
+  EXPECT_EQ(w.streamRecorder().CueTrackNumber, 2);
+  EXPECT_EQ(w.streamRecorder().LMDListBox9.items(), (QStringList{"  TRACK 02 AUDIO", "    TITLE \"Song B\"", "    PERFORMER \"ZUNO RIP\"",
                                                 "    INDEX 01 004:35:00"}));
   w.recorderJobs().waitIdle();  // the sheet is written off the UI thread
   EXPECT_EQ(h.readLines("record stream/Radio One/20150305-140307-Radio One.cue").size(), 4);
   h.audio.setMeta(w.PlayStream, "StreamTitle='Song B';");  // same title: no new entry
   pumpEvents();
-  EXPECT_EQ(w.CueTrackNumber, 2);
-  w.Timer8->setEnabled(false);
+  EXPECT_EQ(w.streamRecorder().CueTrackNumber, 2);
+  w.streamRecorder().Timer8->setEnabled(false);
 }
 
 TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QRegularExpression>
 
+#include "core/StreamRecorder.h"
 #include "WindowHarness.h"
 #include "storage/CodePage.h"
 #include "storage/ProgramSettings.h"
@@ -64,7 +65,7 @@ struct Recording : WindowHarness {
   bool has(const QString &rel) const { return QFile::exists(path(rel)); }
   // The CUE sheet's rewrites are spaced; the last one still waiting is done.
   void cueWritten() {
-    for (int i = 0; i < 300 && w().cueWriteTimer && w().cueWriteTimer->isActive(); ++i) {
+    for (int i = 0; i < 300 && w().streamRecorder().cueRewritePending(); ++i) {
       QThread::msleep(10);
       pumpEvents();
     }
@@ -396,10 +397,10 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
   h.title("Song \"A\"");
   w.LMDSpeedButton4Click();
   h.settle();
-  EXPECT_TRUE(w.Timer2->isEnabled() && w.Timer8->isEnabled());
-  EXPECT_EQ(w.RecStreamCount, 1);
+  EXPECT_TRUE(w.Timer2->isEnabled() && w.streamRecorder().Timer8->isEnabled());
+  EXPECT_EQ(w.streamRecorder().RecStreamCount, 1);
   EXPECT_EQ(w.Label36->text(), "RECORD STREAM: 1");
-  const QString name = w.StreamRecordName;
+  const QString name = w.streamRecorder().StreamRecordName;
   ASSERT_TRUE(name.startsWith("Radio One/")) << name.toStdString();
   const QString base = name.section('/', 1);
   const QByteArray cue = h.readBytes("record stream/" + name + ".cue");
@@ -411,7 +412,7 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
 
   // Entries 02..10 with the delay added to the seconds.
   for (int n = 2; n <= 10; ++n) {
-    w.StreamRecordSeconds = 599 + n;  // 601 s for track 02, +4 s of delay
+    w.streamRecorder().StreamRecordSeconds = 599 + n;  // 601 s for track 02, +4 s of delay
     h.title("T" + std::to_string(n));
   }
   h.cueWritten();
@@ -423,16 +424,16 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
   EXPECT_EQ(lines[7 + 8 * 4], "  TRACK 10 AUDIO");
 
   w.LMDSpeedButton4Click();  // stop
-  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer8->isEnabled());
-  EXPECT_EQ(w.StreamRecordSeconds, 0);
+  EXPECT_FALSE(w.Timer2->isEnabled() || w.streamRecorder().Timer8->isEnabled());
+  EXPECT_EQ(w.streamRecorder().StreamRecordSeconds, 0);
   EXPECT_FALSE(w.VrLed1->isLit() || w.VrLed2->isLit());
   h.settle();
   EXPECT_TRUE(h.audio.logged("EncodeStop " + std::to_string(w.PlayStream)));
   w.LMDSpeedButton4Click();  // a new recording, a new name even within the same second
   h.settle();
-  EXPECT_NE(w.StreamRecordName, name);
-  EXPECT_EQ(w.RecStreamCount, 2);
-  EXPECT_EQ(w.CueTrackNumber, 1);
+  EXPECT_NE(w.streamRecorder().StreamRecordName, name);
+  EXPECT_EQ(w.streamRecorder().RecStreamCount, 2);
+  EXPECT_EQ(w.streamRecorder().CueTrackNumber, 1);
 }
 
 TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne) {
@@ -440,7 +441,7 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton4Click();
   h.settle();
-  const QString first = w.StreamRecordName;
+  const QString first = w.streamRecorder().StreamRecordName;
   w.VrLed1->setLit(false);  // blinking: caught dark
   h.audio.endDownload(w.PlayStream);
   pumpEvents();
@@ -449,16 +450,16 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   w.LMDSpeedButton1Click();  // the reconnect
   h.settle();
   EXPECT_TRUE(w.Timer2->isEnabled());
-  EXPECT_NE(w.StreamRecordName, first);
-  EXPECT_TRUE(w.StreamRecordName.startsWith("Radio One/")) << w.StreamRecordName.toStdString();
-  EXPECT_EQ(w.RecStreamCount, 2);
+  EXPECT_NE(w.streamRecorder().StreamRecordName, first);
+  EXPECT_TRUE(w.streamRecorder().StreamRecordName.startsWith("Radio One/")) << w.streamRecorder().StreamRecordName.toStdString();
+  EXPECT_EQ(w.streamRecorder().RecStreamCount, 2);
   EXPECT_TRUE(h.messages().isEmpty());
 
   // A station change by the user ends it cleanly, without a new one.
   w.alllist.setSelected(1);
   w.LMDSpeedButton1Click();
   EXPECT_FALSE(w.Timer2->isEnabled());
-  EXPECT_EQ(w.RecStreamCount, 2);
+  EXPECT_EQ(w.streamRecorder().RecStreamCount, 2);
 }
 
 TEST(StreamRecorder, GroupRecordingComesBackSilentlyAfterAReconnect) {
@@ -520,7 +521,7 @@ TEST(StreamRecorder, EncoderThatDiesEndsTheRecordingAndKeepsItsFile) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton4Click();
   h.settle();
-  const QString file = "record stream/" + w.StreamRecordName + ".mp3";
+  const QString file = "record stream/" + w.streamRecorder().StreamRecordName + ".mp3";
   const FakeStream play = *h.audio.stream(w.PlayStream);
   ASSERT_EQ(play.encoders.size(), 1u);
   h.audio.killEncoder(play.encoders[0].handle);
@@ -703,12 +704,12 @@ TEST(RecorderFaults, EncoderMissingKeepsTheWaitingTitleAndLeavesNoFile) {
   // A stream recording that cannot start leaves no sheet.
   w.LMDSpeedButton4Click();
   h.settle();
-  const QString name = w.StreamRecordName;
+  const QString name = w.streamRecorder().StreamRecordName;
   w.recorderJobs().waitIdle();
   EXPECT_FALSE(w.Timer2->isEnabled());
   EXPECT_FALSE(h.has("record stream/" + name + ".cue"));
   EXPECT_FALSE(h.has("record stream/" + name + ".mp3"));
-  EXPECT_EQ(w.RecStreamCount, 0);
+  EXPECT_EQ(w.streamRecorder().RecStreamCount, 0);
 }
 
 TEST(RecorderFaults, DeadStreamEncoderEndsTheSheetAtTheRealEnd) {
@@ -716,7 +717,7 @@ TEST(RecorderFaults, DeadStreamEncoderEndsTheSheetAtTheRealEnd) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton4Click();
   h.settle();
-  const QString cue = "record stream/" + w.StreamRecordName + ".cue";
+  const QString cue = "record stream/" + w.streamRecorder().StreamRecordName + ".cue";
   h.audio.killEncoder(h.audio.stream(w.PlayStream)->encoders.back().handle);
   h.title("After the end");  // before the watch's look
   h.cueWritten();
@@ -730,7 +731,7 @@ TEST(RecorderFaults, CueSheetRewritesAreSpacedAndTheLastStateIsWritten) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton4Click();
   h.settle();
-  const QString cue = "record stream/" + w.StreamRecordName + ".cue";
+  const QString cue = "record stream/" + w.streamRecorder().StreamRecordName + ".cue";
   for (int n = 0; n < 20; ++n) h.title("Flood " + std::to_string(n));
   w.recorderJobs().waitIdle();
   EXPECT_EQ(h.readLines(cue).size(), 7) << "not rewritten at every title";
@@ -751,7 +752,7 @@ TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
   h.settle();
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one");
   EXPECT_EQ(w.VrLabel1->text(), shownName) << "the station's name, not the buffering text";
-  EXPECT_TRUE(w.StreamRecordName.startsWith("Radio One/")) << w.StreamRecordName.toStdString();
+  EXPECT_TRUE(w.streamRecorder().StreamRecordName.startsWith("Radio One/")) << w.streamRecorder().StreamRecordName.toStdString();
 }
 
 // A CUE sheet holds at most 99 tracks: the entries go on in a second sheet
@@ -761,9 +762,9 @@ TEST(RecorderFaults, TracksBeyond99GoOnInASecondSheet) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton4Click();
   h.settle();
-  const QString name = "record stream/" + w.StreamRecordName;
+  const QString name = "record stream/" + w.streamRecorder().StreamRecordName;
   for (int n = 2; n <= 120; ++n) {
-    w.StreamRecordSeconds = n * 10;
+    w.streamRecorder().StreamRecordSeconds = n * 10;
     h.title("Song " + std::to_string(n));
   }
   h.cueWritten();
@@ -807,14 +808,14 @@ TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
     h.title("T1");
     w.LMDSpeedButton4Click();  // RECORD STREAM
     h.settle();
-    w.StreamRecordSeconds = 601;
+    w.streamRecorder().StreamRecordSeconds = 601;
     h.title("T2");
     h.fire();
     const std::string rec = std::to_string(w.RecStream);
     EXPECT_EQ(h.audio.logged("EncodeCutQuiet " + rec + " " + std::to_string(4 * 44100)), c.on);
     EXPECT_EQ(h.audio.logged("EncodeCut " + rec), !c.on);
     h.cueWritten();
-    const QStringList lines = h.readLines("record stream/" + w.StreamRecordName + ".cue");
+    const QStringList lines = h.readLines("record stream/" + w.streamRecorder().StreamRecordName + ".cue");
     ASSERT_EQ(lines.size(), 7 + 4);
     EXPECT_EQ(lines[10], c.index);
 

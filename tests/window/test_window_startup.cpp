@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/StreamRecorder.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   for (const QString &name : ledNames()) EXPECT_FALSE(w.findChild<Led *>(name)->isLit()) << name.toStdString();
   const std::pair<IntervalTimer *, int> timers[] = {
       {w.Timer1, 30},    {w.Timer2, 500},  {w.Timer3, 4000},  {w.sleepTimer().Timer4, 4000}, {w.watchdog().Timer5, 30000},
-      {w.Timer6, 4000}, {w.Timer7, 10000}, {w.Timer8, 1000}};
+      {w.Timer6, 4000}, {w.Timer7, 10000}, {w.streamRecorder().Timer8, 1000}};
   for (auto [t, ms] : timers) {
     EXPECT_FALSE(t->isEnabled()) << t->objectName().toStdString();
     EXPECT_EQ(t->interval(), ms) << t->objectName().toStdString();
@@ -189,7 +190,7 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
     w.AdvTrackBar3->setPosition(2);
     w.PlayCount = 12;
     w.RecTrackCount = 5;
-    w.RecStreamCount = 3;
+    w.streamRecorder().RecStreamCount = 3;
     h.stop();
   }
   const QStringList rows = h.readLines("zuno.ini");
@@ -390,14 +391,14 @@ TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
   // NO RECORD: checking stops the recorders, clearing warns.
   w.Timer3->setEnabled(true);
   w.Timer2->setEnabled(true);
-  w.Timer8->setEnabled(true);
-  w.StreamRecordSeconds = 12;
+  w.streamRecorder().Timer8->setEnabled(true);
+  w.streamRecorder().StreamRecordSeconds = 12;
   w.VrLed1->setLit(true);
   w.CheckBox11->click();
   EXPECT_FALSE(w.Timer3->isEnabled());
   EXPECT_FALSE(w.Timer2->isEnabled());
-  EXPECT_FALSE(w.Timer8->isEnabled());
-  EXPECT_EQ(w.StreamRecordSeconds, 0);
+  EXPECT_FALSE(w.streamRecorder().Timer8->isEnabled());
+  EXPECT_EQ(w.streamRecorder().StreamRecordSeconds, 0);
   EXPECT_FALSE(w.VrLed1->isLit());
   EXPECT_TRUE(h.messages().isEmpty());
   w.CheckBox11->click();

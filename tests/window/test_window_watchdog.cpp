@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/StreamRecorder.h"
 #include "WindowHarness.h"
 #include "app/AppServices.h"
 #include "titles/SearchUrl.h"
@@ -247,8 +248,8 @@ struct Recording : Window {
     win.Label37->setText("SAVE WAITING");
     win.Label37->show();
     win.CheckBox2->setChecked(true);
-    for (IntervalTimer *t : {win.Timer2, win.Timer3, win.Timer8}) t->setEnabled(true);
-    win.StreamRecordSeconds = 75;
+    for (IntervalTimer *t : {win.Timer2, win.Timer3, win.streamRecorder().Timer8}) t->setEnabled(true);
+    win.streamRecorder().StreamRecordSeconds = 75;
     win.VrMeter1->setValue(900);
   }
 };
@@ -275,8 +276,8 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"New - Title"});
   EXPECT_FALSE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
 
-  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer3->isEnabled() || w.Timer8->isEnabled());
-  EXPECT_EQ(w.StreamRecordSeconds, 0);
+  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer3->isEnabled() || w.streamRecorder().Timer8->isEnabled());
+  EXPECT_EQ(w.streamRecorder().StreamRecordSeconds, 0);
   EXPECT_FALSE(w.SavingTrack);
   EXPECT_FALSE(w.CheckBox2->isChecked());
   for (Led *l : {w.VrLed1, w.VrLed2, w.VrLed3, w.VrLed5, w.VrLed6, w.VrLed13}) EXPECT_FALSE(l->isLit());
