@@ -59,6 +59,7 @@
 #include "storage/Rows.h"
 #include "ui/ClickLabel.h"
 #include "core/IntervalTimer.h"
+#include "core/Settings.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"
@@ -242,7 +243,11 @@ class TZUNO_VORTAK : public QWidget {
   Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
   Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
-  ProgramSettings programSettings;  // kestrova.ini: settings zuno.ini has no row for
+  // The settings (zuno.ini's and kestrova.ini's, core/Settings.h): the pages
+  // edit this value and show it (showSettings), every other part reads it.
+  core::Settings &settings() const { return *settings_; }
+  core::Settings *settings_;  // a child of the window, made first
+  void showSettings();
   // The DESKTOP settings page, title notifications, the tray icon (window/DesktopComforts.h).
   class DesktopComforts *desktopComforts = nullptr;
   Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported

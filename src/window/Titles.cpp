@@ -48,7 +48,7 @@ QString TZUNO_VORTAK::playingStationMode() {
 // playing list) gets the UTF-8 reading when its title is UTF-8, unless the
 // detection is switched off; every other mode decodes as it says.
 static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
-  const bool detect = w->programSettings.flag(programsettings::kDetectUtf8Titles, true);
+  const bool detect = w->settings().detectUtf8Titles();
   if (!w->playingStationList()) return detect ? DetectTitleText(raw) : raw;
   const QString mode = w->playingStationMode();
   w->TextMode = mode;
@@ -76,7 +76,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   // encoder that died has ended it first).
   checkRunningEncoders();
   if (Timer8->isEnabled() && title != LastCueTitle && !title.isEmpty() && title != QLatin1String("-")) {
-    const qint64 total = StreamRecordSeconds + Timer3->interval() / 1000;
+    const qint64 total = StreamRecordSeconds + settings().value().trackDelayMs / 1000;
     LastCueTitle = title;
     ++CueTrackNumber;
     for (const QString &line : cueTrackEntry(CueTrackNumber, title, cueIndexTime(total))) LMDListBox9.add(line);
@@ -175,7 +175,7 @@ void TZUNO_VORTAK::RecTitleChanged() {
   // 12.-13. Show the state, and arm the track recorder unless recording is
   // switched off (a running delay is not restarted).
   Label37->repaint();
-  if (!CheckBox11->isChecked()) Timer3->setEnabled(true);
+  if (!settings().value().noRecord) Timer3->setEnabled(true);
 }
 
 void TZUNO_VORTAK::LMDSpeedButton27Click() {
