@@ -86,6 +86,17 @@ DesktopComforts::DesktopComforts(TZUNO_VORTAK *window) : QObject(window), w_(win
     w_->settings().setProgramFlag(programsettings::kTrayIcon, on);
     applyTray(on);
   });
+  // The boxes show the settings, whoever changed them (a box set here runs
+  // its handler as a click does).
+  connect(&w_->settings(), &core::Settings::changed, this, [this] {
+    const core::Settings &s = w_->settings();
+    const std::pair<QCheckBox *, bool> shown[] = {{detectUtf8Box, s.detectUtf8Titles()},
+                                                  {notifyBox, s.titleNotifications()},
+                                                  {trayBox, s.trayIcon()},
+                                                  {cutAtSilenceBox, s.cutAtSilence()}};
+    for (auto [box, on] : shown)
+      if (box->isChecked() != on) box->setChecked(on);
+  });
 
   // Ctrl+Q closes as the Close button does.
   auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), w_);

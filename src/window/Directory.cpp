@@ -155,6 +155,11 @@ void TZUNO_VORTAK::buildDirectoryPage() {
   connect(d->addFavoritesButton, &QAbstractButton::clicked, this, [this] { directoryAddToFavorites(); });
   connect(d->results, &ColumnsView::rowChosen, this, [this] { directoryPlay(); });
   connect(d->clicksBox, &QCheckBox::toggled, this, [this] { directoryClicksToggled(); });
+  // The box shows the setting, whoever changed it.
+  connect(&settings(), &core::Settings::changed, d->clicksBox, [this] {
+    if (directoryPage->clicksBox->isChecked() != settings().directoryClicks())
+      directoryPage->clicksBox->setChecked(settings().directoryClicks());
+  });
   connect(d->client, &DirectoryClient::finished, this, [this](const DirectoryResult &r) {
     DirectoryPage *d = directoryPage;
     d->searchButton->setEnabled(true);

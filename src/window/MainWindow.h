@@ -11,8 +11,9 @@
 //   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError, loading the
 //                  list and settings files, telling the user about files
 //                  that cannot be read or saved (tellUser, saveFinished)
-//   Settings.cpp   writeSettings, applySettings, setWindowTopLeft, saveLists,
-//                  the counter captions (showPlayCount ...)
+//   Settings.cpp   writeSettings, applySettings, showSettings (the pages show
+//                  core::Settings), setWindowTopLeft, saveLists, the counter
+//                  captions (showPlayCount ...)
 //   Opening.cpp    OpenStation, DownloadEnded, the audio sync callbacks
 //   Transport.cpp  Play, stop/play, previous/next, volume wheel and bar,
 //                  level meters (Timer1), stream LED blink (Timer2), advert
