@@ -18,7 +18,7 @@ void TZUNO_VORTAK::AdvSmoothButton28Click() {
   lists::removeRowsNamedExactly(reklamalist, placeholder::reklama);
   // 4. Turned down at once while heard; AdvertPlaying is left to the next title.
   if (PlayState == QLatin1String("play"))
-    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, AdvTrackBar1->position() / 100.0f);
+    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
 }
 
 void TZUNO_VORTAK::AdvSmoothButton30Click() {

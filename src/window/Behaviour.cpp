@@ -38,7 +38,8 @@ void TZUNO_VORTAK::LMDSpeedButton8Click() {
 void TZUNO_VORTAK::LMDSpeedButton9Click() { close(); }
 
 void TZUNO_VORTAK::CheckBox10Click() {
-  const bool scroll = CheckBox10->isChecked();
+  settings().setScroll(CheckBox10->isChecked());
+  const bool scroll = settings().value().scroll;
   VrScrollText1->setActive(scroll);
   VrScrollText2->setActive(scroll);
   VrScrollText1->setVisible(scroll);

@@ -98,7 +98,8 @@ const QColor kGreen(0, 255, 0);
 
 TZUNO_VORTAK *TZUNO_VORTAK::instance() { return g_window.load(); }
 
-TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent) : QWidget(parent) {
+TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
+    : QWidget(parent), settings_(new core::Settings(this)) {
   setObjectName(QStringLiteral("ZUNO_VORTAK"));
   // Named labels tell screen readers what they show (the title, a counter).
   installAccessibleLabels(this);
@@ -646,6 +647,17 @@ void TZUNO_VORTAK::wireHandlers() {
   click(AdvSmoothButton31, &TZUNO_VORTAK::AdvSmoothButton31Click);
   click(AdvSmoothButton23, &TZUNO_VORTAK::AdvSmoothButton23Click);
   click(AdvSmoothButton29, &TZUNO_VORTAK::AdvSmoothButton29Click);
+  // Controls without a handler of their own edit the settings directly; the
+  // controls show every change of the settings, whoever made it.
+  for (int n = 1; n <= 11; ++n)
+    connect(ElRadioButton[n], &QRadioButton::toggled, this, [this, n](bool on) {
+      if (on) settings().setMp3Button(n);
+    });
+  for (int n = 1; n <= 8; ++n)
+    connect(searchSiteBox(n), &QCheckBox::toggled, this, [this, n](bool on) { settings().setSearchSite(n, on); });
+  connect(AdvTrackBar1, &QSlider::valueChanged, this, [this](int v) { settings().setAdvertVolume(v); });
+  connect(ed_ProxyServer, &QLineEdit::textChanged, this, [this](const QString &t) { settings().setProxy(t); });
+  connect(settings_, &core::Settings::changed, this, [this] { showSettings(); });
 
   // Timers.
   timer(Timer1, &TZUNO_VORTAK::Timer1Timer);

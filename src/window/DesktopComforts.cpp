@@ -73,18 +73,29 @@ DesktopComforts::DesktopComforts(TZUNO_VORTAK *window) : QObject(window), w_(win
       "Recorded tracks begin and end at the quiet moment between two songs (within 4 s of the title change)"));
 
   connect(detectUtf8Box, &QCheckBox::toggled, this,
-          [this](bool on) { w_->programSettings.setFlag(programsettings::kDetectUtf8Titles, on); });
+          [this](bool on) { w_->settings().setProgramFlag(programsettings::kDetectUtf8Titles, on); });
   connect(notifyBox, &QCheckBox::toggled, this, [this](bool on) {
-    w_->programSettings.setFlag(programsettings::kTitleNotifications, on);
+    w_->settings().setProgramFlag(programsettings::kTitleNotifications, on);
     lastNotified_.clear();
   });
   connect(cutAtSilenceBox, &QCheckBox::toggled, this, [this](bool on) {
-    w_->programSettings.setFlag(programsettings::kCutAtSilence, on);
+    w_->settings().setProgramFlag(programsettings::kCutAtSilence, on);
     w_->applyTrackCutLag();
   });
   connect(trayBox, &QCheckBox::toggled, this, [this](bool on) {
-    w_->programSettings.setFlag(programsettings::kTrayIcon, on);
+    w_->settings().setProgramFlag(programsettings::kTrayIcon, on);
     applyTray(on);
+  });
+  // The boxes show the settings, whoever changed them (a box set here runs
+  // its handler as a click does).
+  connect(&w_->settings(), &core::Settings::changed, this, [this] {
+    const core::Settings &s = w_->settings();
+    const std::pair<QCheckBox *, bool> shown[] = {{detectUtf8Box, s.detectUtf8Titles()},
+                                                  {notifyBox, s.titleNotifications()},
+                                                  {trayBox, s.trayIcon()},
+                                                  {cutAtSilenceBox, s.cutAtSilence()}};
+    for (auto [box, on] : shown)
+      if (box->isChecked() != on) box->setChecked(on);
   });
 
   // Ctrl+Q closes as the Close button does.
@@ -109,13 +120,13 @@ DesktopComforts::DesktopComforts(TZUNO_VORTAK *window) : QObject(window), w_(win
 DesktopComforts::~DesktopComforts() { delete tray_; }
 
 void DesktopComforts::settingsLoaded() {
-  const ProgramSettings &s = w_->programSettings;
+  const core::Settings &s = w_->settings();
   {
     const QSignalBlocker a(detectUtf8Box), b(notifyBox), c(trayBox), d(cutAtSilenceBox);
-    cutAtSilenceBox->setChecked(s.flag(programsettings::kCutAtSilence, false));
-    detectUtf8Box->setChecked(s.flag(programsettings::kDetectUtf8Titles, true));
-    notifyBox->setChecked(s.flag(programsettings::kTitleNotifications, false));
-    trayBox->setChecked(s.flag(programsettings::kTrayIcon, false));
+    cutAtSilenceBox->setChecked(s.cutAtSilence());
+    detectUtf8Box->setChecked(s.detectUtf8Titles());
+    notifyBox->setChecked(s.titleNotifications());
+    trayBox->setChecked(s.trayIcon());
   }
   applyTray(trayBox->isChecked());
 }
@@ -139,7 +150,7 @@ void DesktopComforts::find() {
 
 void DesktopComforts::titleShown(const QString &station, const QString &title) {
   if (tray_) tray_->setToolTip(title.isEmpty() ? QStringLiteral("Kestrova") : title);
-  if (!w_->programSettings.flag(programsettings::kTitleNotifications, false)) return;
+  if (!w_->settings().titleNotifications()) return;
   if (title.isEmpty() || title == QLatin1String("-")) return;
   const QString key = station + QChar(0) + title;
   if (key == lastNotified_) return;

@@ -155,6 +155,11 @@ void TZUNO_VORTAK::buildDirectoryPage() {
   connect(d->addFavoritesButton, &QAbstractButton::clicked, this, [this] { directoryAddToFavorites(); });
   connect(d->results, &ColumnsView::rowChosen, this, [this] { directoryPlay(); });
   connect(d->clicksBox, &QCheckBox::toggled, this, [this] { directoryClicksToggled(); });
+  // The box shows the setting, whoever changed it.
+  connect(&settings(), &core::Settings::changed, d->clicksBox, [this] {
+    if (directoryPage->clicksBox->isChecked() != settings().directoryClicks())
+      directoryPage->clicksBox->setChecked(settings().directoryClicks());
+  });
   connect(d->client, &DirectoryClient::finished, this, [this](const DirectoryResult &r) {
     DirectoryPage *d = directoryPage;
     d->searchButton->setEnabled(true);
@@ -195,11 +200,11 @@ void TZUNO_VORTAK::buildDirectoryPage() {
 
 void TZUNO_VORTAK::directoryLoadSettings() {
   const QSignalBlocker quiet(directoryPage->clicksBox);
-  directoryPage->clicksBox->setChecked(programSettings.flag(programsettings::kDirectoryClicks, false));
+  directoryPage->clicksBox->setChecked(settings().directoryClicks());
 }
 
 void TZUNO_VORTAK::directoryClicksToggled() {
-  programSettings.setFlag(programsettings::kDirectoryClicks, directoryPage->clicksBox->isChecked());
+  settings().setProgramFlag(programsettings::kDirectoryClicks, directoryPage->clicksBox->isChecked());
 }
 
 // Starts a search for one page with the window's network settings. One
@@ -210,9 +215,9 @@ static bool startDirectorySearch(TZUNO_VORTAK *w, const DirectoryQuery &query, i
   DirectoryClient::Options o = d->client->options();
   const QString fromEnvironment = qEnvironmentVariable("KESTROVA_DIRECTORY_URL").trimmed();
   o.baseUrl = !fromEnvironment.isEmpty() ? fromEnvironment
-                                         : w->programSettings.value(programsettings::kDirectoryUrl).trimmed();
+                                         : w->settings().directoryUrl();
   // The proxy the stations are played through, or none.
-  o.proxy = w->cbDirectConnection->isChecked() ? QString() : w->ed_ProxyServer->text().trimmed();
+  o.proxy = w->settings().value().directConnection ? QString() : w->settings().value().proxy.trimmed();
   o.timeoutMs = d->timeoutMs;
   d->client->setOptions(o);
   if (!d->client->search(query, offset)) return false;
@@ -275,7 +280,7 @@ void TZUNO_VORTAK::directoryPlay() {
     panel6->show();
     panel6->raise();
   }
-  if (programSettings.flag(programsettings::kDirectoryClicks, false)) d->client->countClick(s.uuid);
+  if (settings().directoryClicks()) d->client->countClick(s.uuid);
   d->status->setText(QStringLiteral("opening: %1").arg(s.name));
   const quint64 opening = openingGeneration + 1;
   LMDSpeedButton1Click();

@@ -82,7 +82,7 @@ void TZUNO_VORTAK::FormCreate() {
   {
     // The program's own settings beside zuno.ini.
     QString why;
-    if (!programSettings.load(AppDir + ProgramSettings::fileName(), &why))
+    if (!settings().program().load(AppDir + ProgramSettings::fileName(), &why))
       tellUser(ProgramSettings::fileName() + QStringLiteral(" could not be read (") + why +
                QStringLiteral("). The default settings are used and the file is kept as it is."));
     desktopComforts->settingsLoaded();
@@ -173,7 +173,7 @@ void TZUNO_VORTAK::FormDestroy() {
   BASS_Free();
   // 3.-4. Settings and lists.
   writeSettings();
-  programSettings.save(AppDir + ProgramSettings::fileName());
+  settings().program().save(AppDir + ProgramSettings::fileName());
   saveLists();
   reklamalist.save(AppDir + "data/reklama.ini");
   // 5. A track recording cut short by the exit: queue its own title when it

@@ -11,8 +11,9 @@
 //   Lifecycle.cpp  FormCreate, FormDestroy, ShowAudioError, loading the
 //                  list and settings files, telling the user about files
 //                  that cannot be read or saved (tellUser, saveFinished)
-//   Settings.cpp   writeSettings, applySettings, setWindowTopLeft, saveLists,
-//                  the counter captions (showPlayCount ...)
+//   Settings.cpp   writeSettings, applySettings, showSettings (the pages show
+//                  core::Settings), setWindowTopLeft, saveLists, the counter
+//                  captions (showPlayCount ...)
 //   Opening.cpp    OpenStation, DownloadEnded, the audio sync callbacks
 //   Transport.cpp  Play, stop/play, previous/next, volume wheel and bar,
 //                  level meters (Timer1), stream LED blink (Timer2), advert
@@ -61,6 +62,7 @@
 #include "core/IntervalTimer.h"
 #include "core/SleepTimer.h"
 #include "core/Watchdog.h"
+#include "core/Settings.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"
@@ -246,7 +248,11 @@ class TZUNO_VORTAK : public QWidget {
   Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
   Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
-  ProgramSettings programSettings;  // kestrova.ini: settings zuno.ini has no row for
+  // The settings (zuno.ini's and kestrova.ini's, core/Settings.h): the pages
+  // edit this value and show it (showSettings), every other part reads it.
+  core::Settings &settings() const { return *settings_; }
+  core::Settings *settings_;  // a child of the window, made first
+  void showSettings();
   // The DESKTOP settings page, title notifications, the tray icon (window/DesktopComforts.h).
   class DesktopComforts *desktopComforts = nullptr;
   Rows LMDListBox7{QChar(';')};   // rows of a playlist being imported

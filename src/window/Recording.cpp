@@ -31,25 +31,11 @@ namespace {
 
 constexpr RecordFormat kFormats[] = {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg};
 
-// The checked format boxes, in the order MP3, FLAC, OGG.
-std::vector<RecordFormat> checkedFormats(const TZUNO_VORTAK *w) {
-  std::vector<RecordFormat> out;
-  if (w->CheckBox12->isChecked()) out.push_back(RecordFormat::Mp3);
-  if (w->CheckBox13->isChecked()) out.push_back(RecordFormat::Flac);
-  if (w->CheckBox14->isChecked()) out.push_back(RecordFormat::Ogg);
-  return out;
-}
+// The chosen formats, in the order MP3, FLAC, OGG.
+std::vector<RecordFormat> checkedFormats(const TZUNO_VORTAK *w) { return w->settings().value().formats(); }
 
-// The encoder settings as the settings page shows them now.
-RecordOptions recordOptions(const TZUNO_VORTAK *w) {
-  std::array<bool, 11> checked{};
-  for (int n = 1; n <= 11; ++n) checked[n - 1] = w->ElRadioButton[n]->isChecked();
-  RecordOptions o;
-  o.mp3Option = Mp3Option(checked);
-  o.flacLevel = w->AdvTrackBar2->position();
-  o.oggQuality = w->AdvTrackBar3->position();
-  return o;
-}
+// The encoder settings as the settings hold them now.
+RecordOptions recordOptions(const TZUNO_VORTAK *w) { return w->settings().value().recordOptions(); }
 
 void setTrackLeds(TZUNO_VORTAK *w, const QColor &color, bool lit) {
   for (Led *l : {w->VrLed6, w->VrLed13}) {
@@ -202,7 +188,8 @@ void TZUNO_VORTAK::judgeTrackRecording() {
 }
 
 void TZUNO_VORTAK::CheckBox11Click() {
-  if (CheckBox11->isChecked()) {
+  settings().setNoRecord(CheckBox11->isChecked());
+  if (settings().value().noRecord) {
     // NO RECORD: everything that records stops. A track recording already
     // running would never be judged (the recorder is not armed again) and
     // is removed at the next station change anyway: it ends and goes now.
@@ -222,31 +209,23 @@ void TZUNO_VORTAK::CheckBox11Click() {
   }
 }
 
-// The three format boxes exclude each other.
-void TZUNO_VORTAK::CheckBox12Click() {
-  if (CheckBox12->isChecked()) {
-    CheckBox13->setChecked(false);
-    CheckBox14->setChecked(false);
-  }
+// The three format boxes: the settings keep at most one format chosen, and
+// the boxes show it.
+void TZUNO_VORTAK::CheckBox12Click() { settings().setRecordFormat(RecordFormat::Mp3, CheckBox12->isChecked()); }
+
+void TZUNO_VORTAK::CheckBox13Click() { settings().setRecordFormat(RecordFormat::Flac, CheckBox13->isChecked()); }
+
+void TZUNO_VORTAK::CheckBox14Click() { settings().setRecordFormat(RecordFormat::Ogg, CheckBox14->isChecked()); }
+
+void TZUNO_VORTAK::AdvTrackBar2Change() {
+  settings().setFlacCompression(AdvTrackBar2->position());
+  Label63->setText(QString::number(settings().value().flacCompression));
 }
 
-void TZUNO_VORTAK::CheckBox13Click() {
-  if (CheckBox13->isChecked()) {
-    CheckBox12->setChecked(false);
-    CheckBox14->setChecked(false);
-  }
+void TZUNO_VORTAK::AdvTrackBar3Change() {
+  settings().setOggQuality(AdvTrackBar3->position());
+  Label65->setText(oggBitrateCaption(settings().value().oggQuality));
 }
-
-void TZUNO_VORTAK::CheckBox14Click() {
-  if (CheckBox14->isChecked()) {
-    CheckBox12->setChecked(false);
-    CheckBox13->setChecked(false);
-  }
-}
-
-void TZUNO_VORTAK::AdvTrackBar2Change() { Label63->setText(QString::number(AdvTrackBar2->position())); }
-
-void TZUNO_VORTAK::AdvTrackBar3Change() { Label65->setText(oggBitrateCaption(AdvTrackBar3->position())); }
 
 void TZUNO_VORTAK::CheckBox2Click() {}
 
@@ -323,7 +302,7 @@ void TZUNO_VORTAK::Timer3Timer() {
   if (trackRecordingExists(TrackTitle)) return;
 
   // 5. Recording switched off.
-  if (CheckBox11->isChecked()) return;
+  if (settings().value().noRecord) return;
 
   // 6. The track indicators go back to red and dark.
   Label37->hide();
@@ -374,7 +353,7 @@ void TZUNO_VORTAK::Timer3Timer() {
   }
 }
 
-bool TZUNO_VORTAK::cutAtSilence() const { return programSettings.flag(programsettings::kCutAtSilence, false); }
+bool TZUNO_VORTAK::cutAtSilence() const { return settings().cutAtSilence(); }
 
 void TZUNO_VORTAK::applyTrackCutLag() {
   if (RecStream != 0)
@@ -393,7 +372,7 @@ void TZUNO_VORTAK::quietTrackCutPlaced(qint64 offsetMs) {
 void TZUNO_VORTAK::LMDSpeedButton1Click9() {
   // 1.-5. Checks, the first that applies decides.
   if (PlayStream == 0) return;
-  if (CheckBox11->isChecked()) {
+  if (settings().value().noRecord) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
   }
@@ -436,7 +415,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
 void TZUNO_VORTAK::LMDSpeedButton19Click() {
   // 1.-2. Only with a station playing and recording switched on.
   if (PlayStream == 0) return;
-  if (CheckBox11->isChecked()) {
+  if (settings().value().noRecord) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
   }
@@ -504,7 +483,7 @@ void TZUNO_VORTAK::stopStreamRecording() { streamRecorder().stop(); }
 void TZUNO_VORTAK::LMDSpeedButton4Click() {
   // 1.-2. Only with a station playing and recording switched on.
   if (PlayStream == 0) return;
-  if (CheckBox11->isChecked()) {
+  if (settings().value().noRecord) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
   }

@@ -1,4 +1,5 @@
-// zuno.ini: built from the controls at exit, applied to them at start-up.
+// zuno.ini: read into the settings at start-up and shown by the controls;
+// written from the settings (and the counters, volume, lists) at exit.
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,16 +8,8 @@
 #include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 
-namespace {
-
-std::array<QCheckBox *, 8> siteBoxes(TZUNO_VORTAK *w) {
-  return {w->LMDRadioButton1, w->LMDRadioButton2, w->CheckBox4, w->CheckBox5,
-          w->CheckBox6,       w->CheckBox7,       w->CheckBox8, w->CheckBox9};
-}
-
-}  // namespace
-
 void TZUNO_VORTAK::writeSettings() {
+  // The settings come from their value; the rest from its owners.
   SettingsSnapshot s;
   s.top = y();
   s.left = x();
@@ -26,8 +19,6 @@ void TZUNO_VORTAK::writeSettings() {
   s.wheel = VrWheel1->position();
   s.posAll = alllist.selected();
   s.posFav = favlist.selected();
-  s.sleepMinutes = CurvyEdit5->text();
-  s.trackDelay = CurvyEdit6->text();
   s.countPlay = PlayCount;
   // The recording still being written is deleted later in this shut-down,
   // so it is not counted.
@@ -37,20 +28,9 @@ void TZUNO_VORTAK::writeSettings() {
   }
   s.countRec = RecTrackCount;
   s.countStream = streamRecorder().RecStreamCount;
-  const auto sites = siteBoxes(this);
-  for (int i = 0; i < 8; ++i) s.sites[i] = sites[i]->isChecked();
-  s.reconnect = CurvyEdit7->text();
-  s.rekVol = AdvTrackBar1->position();
-  for (int n = 1; n <= 11; ++n)
-    if (ElRadioButton[n]->isChecked()) s.mp3Button = n;
-  s.scroll = CheckBox10->isChecked();
-  s.noRecord = CheckBox11->isChecked();
-  s.recordSet = CheckBox12->isChecked() ? 1 : CheckBox13->isChecked() ? 2 : CheckBox14->isChecked() ? 3 : 0;
-  s.flacComp = AdvTrackBar2->position();
-  s.oggComp = AdvTrackBar3->position();
 
   LMDListBox4.clear();
-  LMDListBox4.setItems(buildSettingsRows(s));
+  LMDListBox4.setItems(settings().rows(s));
   LMDListBox4.save(AppDir + "zuno.ini");
 }
 
@@ -81,12 +61,15 @@ void TZUNO_VORTAK::setWindowTopLeft(int top, int left) {
 }
 
 void TZUNO_VORTAK::applySettings() {
-  const SettingsRead r = readSettingsRows(LMDListBox4.items());
+  // The settings take their values from the rows; the controls show them
+  // at once (showSettings follows every change), running their handlers.
+  const SettingsRead r = settings().read(LMDListBox4.items());
+  const core::SettingsValue &v = settings().value();
 
   // 1. Window position.
-  if (r.top && r.left) setWindowTopLeft(*r.top, *r.left);
-  else if (r.top) setWindowTopLeft(*r.top, x());
-  else if (r.left) setWindowTopLeft(y(), *r.left);
+  if (v.top && v.left) setWindowTopLeft(*v.top, *v.left);
+  else if (v.top) setWindowTopLeft(*v.top, x());
+  else if (v.left) setWindowTopLeft(y(), *v.left);
 
   // 2. Volume wheel, then its handler.
   if (r.wheel) {
@@ -98,43 +81,51 @@ void TZUNO_VORTAK::applySettings() {
   if (r.posAll) alllist.setSelected(*r.posAll);
   if (r.posFav) favlist.setSelected(*r.posFav);
 
-  // 4. Sleep minutes and track-record delay.
-  if (r.sleepMinutes) CurvyEdit5->setText(*r.sleepMinutes);
-  if (r.trackDelay) CurvyEdit6->setText(*r.trackDelay);
-
-  // 5. The rest, present in files of more than 10 rows.
+  // 4. The counters, present in files of more than 10 rows.
   if (r.hasExtended) {
     if (r.countPlay) PlayCount = *r.countPlay;
     if (r.countRec) RecTrackCount = qMax(0, *r.countRec);
     if (r.countStream) streamRecorder().RecStreamCount = *r.countStream;
-    const auto sites = siteBoxes(this);
-    for (int i = 0; i < 8; ++i)
-      if (r.sites[i]) sites[i]->setChecked(*r.sites[i]);
     showPlayCount();
     showRecTrackCount(RecTrackCount);
     showRecStreamCount();
     Label34->show();
     Label35->show();
     Label36->show();
-    if (r.reconnect) CurvyEdit7->setText(*r.reconnect);
-    if (r.rekVol) AdvTrackBar1->setPosition(*r.rekVol);
-    if (r.mp3Button && *r.mp3Button >= 1 && *r.mp3Button <= 11) ElRadioButton[*r.mp3Button]->setChecked(true);
-    if (r.scroll) CheckBox10->setChecked(*r.scroll);
-    if (r.noRecord) CheckBox11->setChecked(*r.noRecord);
-    if (r.recordSet) {
-      if (*r.recordSet == 1) CheckBox12->setChecked(true);
-      if (*r.recordSet == 2) CheckBox13->setChecked(true);
-      if (*r.recordSet == 3) CheckBox14->setChecked(true);
-    }
-    if (r.flacComp) AdvTrackBar2->setPosition(*r.flacComp);
-    if (r.oggComp) AdvTrackBar3->setPosition(*r.oggComp);
   }
 
-  // 6. The active list, each row on its own; the waiting view lies over
+  // 5. The active list, each row on its own; the waiting view lies over
   // the station list.
-  if (r.active1 == QLatin1String("alllist")) showStationListView(true);
-  if (r.active2 == QLatin1String("favlist")) showStationListView(false);
-  if (r.active3 == QLatin1String("reclist")) showWaitingView();
+  if (v.activeRows[0] == QLatin1String("alllist")) showStationListView(true);
+  if (v.activeRows[1] == QLatin1String("favlist")) showStationListView(false);
+  if (v.activeRows[2] == QLatin1String("reclist")) showWaitingView();
+}
+
+void TZUNO_VORTAK::showSettings() {
+  // Only what differs is set: a control whose value is set runs its handler,
+  // which hands the same value back (no change, no further signal).
+  const core::SettingsValue &v = settings().value();
+  const auto text = [](QLineEdit *e, const QString &t) {
+    if (e->text() != t) e->setText(t);
+  };
+  const auto check = [](QAbstractButton *b, bool on) {
+    if (b->isChecked() != on) b->setChecked(on);
+  };
+  text(CurvyEdit5, v.sleepMinutesText);
+  text(CurvyEdit6, v.trackDelayText);
+  for (int n = 1; n <= 8; ++n) check(searchSiteBox(n), v.searchSites[n - 1]);
+  text(CurvyEdit7, v.reconnectText);
+  AdvTrackBar1->setPosition(v.advertVolume);
+  check(ElRadioButton[qBound(1, v.mp3Button, 11)], true);
+  check(CheckBox10, v.scroll);
+  check(CheckBox11, v.noRecord);
+  check(CheckBox12, v.format == RecordFormat::Mp3);
+  check(CheckBox13, v.format == RecordFormat::Flac);
+  check(CheckBox14, v.format == RecordFormat::Ogg);
+  AdvTrackBar2->setPosition(v.flacCompression);
+  AdvTrackBar3->setPosition(v.oggQuality);
+  text(ed_ProxyServer, v.proxy);
+  check(cbDirectConnection, v.directConnection);
 }
 
 void TZUNO_VORTAK::showPlayCount() { Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount)); }

@@ -48,7 +48,7 @@ QString TZUNO_VORTAK::playingStationMode() {
 // playing list) gets the UTF-8 reading when its title is UTF-8, unless the
 // detection is switched off; every other mode decodes as it says.
 static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
-  const bool detect = w->programSettings.flag(programsettings::kDetectUtf8Titles, true);
+  const bool detect = w->settings().detectUtf8Titles();
   if (!w->playingStationList()) return detect ? DetectTitleText(raw) : raw;
   const QString mode = w->playingStationMode();
   w->TextMode = mode;
@@ -77,7 +77,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   // Timed after the track delay; with the cut at the silence, the INDEX
   // follows where the cut lands.
   checkRunningEncoders();
-  streamRecorder().titleChanged(title, Timer3->interval() / 1000, cutAtSilence());
+  streamRecorder().titleChanged(title, settings().value().trackDelayMs / 1000, cutAtSilence());
 
   // 8.-9. Advert list, then the delayed volume.
   if (firstRowNamed(reklamalist, title) >= 0) AdvertPlaying = true;
@@ -169,7 +169,7 @@ void TZUNO_VORTAK::RecTitleChanged() {
   // 12.-13. Show the state, and arm the track recorder unless recording is
   // switched off (a running delay is not restarted).
   Label37->repaint();
-  if (!CheckBox11->isChecked()) Timer3->setEnabled(true);
+  if (!settings().value().noRecord) Timer3->setEnabled(true);
 }
 
 void TZUNO_VORTAK::LMDSpeedButton27Click() {

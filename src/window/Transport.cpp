@@ -138,7 +138,7 @@ void TZUNO_VORTAK::Timer2Timer() {
 void TZUNO_VORTAK::Timer6Timer() {
   if (PlayState == QLatin1String("play")) {
     if (AdvertPlaying)
-      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, AdvTrackBar1->position() / 100.0f);
+      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
     else
       BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   }

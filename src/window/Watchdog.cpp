@@ -1,77 +1,46 @@
 // Reconnect watchdog, sleep timer, EXTREME RELOAD, proxy choice, and the
 // setting edits that time them.
-#include <climits>
 #include <optional>
 
 #include "storage/CodePage.h"
 #include "core/StreamRecorder.h"
 #include "window/MainWindow.h"
 
-namespace {
-
-// The largest value an edit may hold so that value * factor + extra still
-// fits a timer interval.
-constexpr qint64 maxEditValue(qint64 factor, qint64 extra = 0) { return (INT_MAX - extra) / factor; }
-constexpr qint64 kMaxSleepMinutes = maxEditValue(60000);
-constexpr qint64 kMaxReconnectSeconds = maxEditValue(1000);
-constexpr qint64 kMaxTrackDelayMs = maxEditValue(1, 200);
-
-// The value of a digits-only setting edit. nullopt when it is empty or does
-// not convert (the edit accepts digits only, but a settings file may hold
-// anything).
-std::optional<qint64> editValue(const QLineEdit *e) {
-  bool ok = false;
-  const qint64 v = e->text().toLongLong(&ok);
-  if (!ok || v < 0) return std::nullopt;
-  return v;
-}
-
-QString tooLarge(qint64 max, const char *unit) {
-  return QStringLiteral("Слишком большое значение. Можно не больше %1 %2.").arg(max).arg(QString::fromUtf8(unit));
-}
-
-}  // namespace
-
-namespace {
-
-// A setting edit's value to apply: at least 1 and at most max. A larger one
-// would not fit a timer interval: it changes nothing and says why.
-std::optional<qint64> intervalEditValue(TZUNO_VORTAK *w, const QLineEdit *e, qint64 max, const char *unit) {
-  const auto v = editValue(e);
-  if (!v || *v < 1) return std::nullopt;
-  if (*v > max) {
-    w->AdvSmoothMessageDialog1.show(tooLarge(max, unit));
-    return std::nullopt;
-  }
-  return v;
-}
-
-}  // namespace
-
+// The setting edits: each hands its text to the settings, shows what they
+// answer (a value too large for a timer changes nothing and says why), and
+// sets its timers from the value in effect.
 void TZUNO_VORTAK::CurvyEdit7Change() {
-  if (const auto v = intervalEditValue(this, CurvyEdit7, kMaxReconnectSeconds, "сек."))
-    watchdog().setInterval(static_cast<int>(*v * 1000));
+  const core::SettingsEdit e = settings().setReconnectText(CurvyEdit7->text());
+  if (!e.message.isEmpty()) AdvSmoothMessageDialog1.show(e.message);
+  if (e.applied) watchdog().setInterval(settings().value().reconnectSeconds * 1000);
 }
 
 void TZUNO_VORTAK::CurvyEdit5Change() {
-  if (const auto v = intervalEditValue(this, CurvyEdit5, kMaxSleepMinutes, "мин."))
-    sleepTimer().setInterval(static_cast<int>(*v * 60000));
+  const core::SettingsEdit e = settings().setSleepMinutesText(CurvyEdit5->text());
+  if (!e.message.isEmpty()) AdvSmoothMessageDialog1.show(e.message);
+  if (e.applied) sleepTimer().setInterval(settings().value().sleepMinutes * 60000);
 }
 
 void TZUNO_VORTAK::CurvyEdit6Change() {
-  if (const auto v = intervalEditValue(this, CurvyEdit6, kMaxTrackDelayMs, "мсек.")) {
-    Timer3->setInterval(static_cast<int>(*v));
-    Timer6->setInterval(static_cast<int>(*v + 200));
+  const core::SettingsEdit e = settings().setTrackDelayText(CurvyEdit6->text());
+  if (!e.message.isEmpty()) AdvSmoothMessageDialog1.show(e.message);
+  if (e.applied) {
+    Timer3->setInterval(settings().value().trackDelayMs);
+    Timer6->setInterval(settings().value().trackDelayMs + 200);
   }
 }
 
-void TZUNO_VORTAK::cbDirectConnectionClick() { applyProxy(); }
+void TZUNO_VORTAK::cbDirectConnectionClick() {
+  settings().setDirectConnection(cbDirectConnection->isChecked());
+  applyProxy();
+}
 
 void TZUNO_VORTAK::applyProxy() {
   // The engine copies the text (at most 99 bytes in the 8-bit code page) and
   // uses it for the openings that follow; null: a direct connection.
-  const QByteArray proxy = codepage::fromUnicode(ed_ProxyServer->text()).left(99);
-  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, cbDirectConnection->isChecked() ? nullptr : proxy.constData());
+  const core::SettingsValue &v = settings().value();
+  const QByteArray proxy = codepage::fromUnicode(v.proxy).left(99);
+  BASS_SetConfigPtr(BASS_CONFIG_NET_PROXY, v.directConnection ? nullptr : proxy.constData());
 }
 
 QString TZUNO_VORTAK::selectedStationUrl() {
@@ -105,8 +74,8 @@ void TZUNO_VORTAK::Timer5Timer(const QByteArray &url, const QString &name) {
 // timer's message.
 void TZUNO_VORTAK::AdvGlassButton8Click() {
   // An empty minutes edit means the default.
-  if (CurvyEdit5->text().isEmpty()) CurvyEdit5->setText(QStringLiteral("30"));
-  sleepTimer().toggle(CurvyEdit5->text());
+  if (settings().value().sleepMinutesText.isEmpty()) CurvyEdit5->setText(QStringLiteral("30"));
+  sleepTimer().toggle(settings().value().sleepMinutesText);
 }
 
 // What shows the sleep timer's state: its indicators while it is armed, and

@@ -31,7 +31,7 @@ bool TZUNO_VORTAK::openFolderShown(const QString &path) {
 
 void TZUNO_VORTAK::openSearchSites(const QString &firstLine, const QString &whole) {
   for (const SearchSite &site : searchSitesInPageOrder()) {
-    if (!searchSiteBox(site.number)->isChecked()) continue;
+    if (!settings().value().searchSites[site.number - 1]) continue;
     if (!openShown(searchUrl(site, firstLine, whole))) return;  // the rest of the press is skipped
   }
 }

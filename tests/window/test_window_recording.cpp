@@ -110,6 +110,43 @@ TEST(TrackRecorder, MarkedTrackIsKeptAndUnmarkedOnesGo) {
   EXPECT_EQ(w.PrevTrackTitle, "D");
 }
 
+// The recorders read the settings' value: a change made there, without a
+// control, is what the next recording encodes with, and the page shows it.
+TEST(TrackRecorder, EncodesWithTheSettingsValueAndThePageShowsIt) {
+  Recording h;
+  TZUNO_VORTAK &w = h.w();
+  w.settings().setRecordFormat(RecordFormat::Flac, true);
+  w.settings().setFlacCompression(2);
+  w.settings().setTrackDelayText("7000");
+  EXPECT_TRUE(w.CheckBox13->isChecked());
+  EXPECT_FALSE(w.CheckBox12->isChecked() || w.CheckBox14->isChecked());
+  EXPECT_EQ(w.AdvTrackBar2->position(), 2);
+  EXPECT_EQ(w.Label63->text(), "2");
+  EXPECT_EQ(w.CurvyEdit6->text(), "7000");
+  EXPECT_EQ(w.Timer3->interval(), 7000) << "the timer is set from the value";
+  EXPECT_EQ(w.Timer6->interval(), 7200);
+
+  h.title("B");
+  h.fire();
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.RecStream) +
+                             " flac.exe -s --ignore-chunk-sizes -2 - -o \"record track/Radio One/B.flac\""));
+
+  // The CUE entries add the track delay in effect.
+  w.LMDSpeedButton4Click();
+  h.settle();
+  w.StreamRecordSeconds = 600;
+  h.title("C");
+  h.cueWritten();
+  const QStringList cue = h.readLines("record stream/" + w.StreamRecordName + ".cue");
+  EXPECT_EQ(cue.value(10), "    INDEX 01 010:07:00");
+
+  // NO RECORD set in the value stops the recorders as its box does.
+  w.settings().setNoRecord(true);
+  EXPECT_TRUE(w.CheckBox11->isChecked());
+  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer3->isEnabled());
+  EXPECT_TRUE(h.messages().isEmpty());
+}
+
 TEST(TrackRecorder, PressDuringTheDelayMarksTheRecordingStillRunning) {
   Recording h;
   TZUNO_VORTAK &w = h.w();
@@ -800,7 +837,7 @@ TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
     TZUNO_VORTAK &w = h.w();
     h.audio.quietCutOffset = c.offsetFrames;
     w.desktopComforts->cutAtSilenceBox->setChecked(c.on);
-    EXPECT_EQ(w.programSettings.flag(programsettings::kCutAtSilence, false), c.on);
+    EXPECT_EQ(w.settings().cutAtSilence(), c.on);
     w.LMDSpeedButton1Click();  // reopen: the delay line is set at the opening
     EXPECT_EQ(h.audio.stream(w.RecStream)->encodeLag, c.on ? 4.0f : 0.0f);
     EXPECT_EQ(h.audio.stream(w.PlayStream)->encodeLag, 0.0f);
