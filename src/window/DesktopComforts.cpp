@@ -42,8 +42,8 @@ class AdvertFindKeys : public QObject {
         return true;
       }
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const int found = lists::findNext(w_->reklamalist, edit_->text());
-        if (found >= 0) w_->reklamalist.setSelected(found);
+        const int found = lists::findNext(w_->stationLists().reklamalist, edit_->text());
+        if (found >= 0) w_->stationLists().reklamalist.setSelected(found);
         return true;
       }
     }
@@ -101,8 +101,8 @@ DesktopComforts::DesktopComforts(TZUNO_VORTAK *window) : QObject(window), w_(win
   advertFind->hide();
   advertFind->installEventFilter(new AdvertFindKeys(w_, advertFind));
   connect(advertFind, &QLineEdit::textChanged, this, [this](const QString &text) {
-    const int found = lists::findFirst(w_->reklamalist, text);
-    if (found >= 0) w_->reklamalist.setSelected(found);
+    const int found = lists::findFirst(w_->stationLists().reklamalist, text);
+    if (found >= 0) w_->stationLists().reklamalist.setSelected(found);
   });
 }
 

@@ -12,9 +12,6 @@
 
 namespace {
 
-const char *kAllList = "data/alllist.ini";
-const char *kFavList = "data/favlist.ini";
-
 QLineEdit *searchEdit(QWidget *p, const char *name, const QString &hint, const QRect &r) {
   auto *e = new QLineEdit(p);
   e->setObjectName(QString::fromLatin1(name));
@@ -50,14 +47,14 @@ int rowWithUrl(const Rows &list, const QString &url) {
 // Appends a station to a station list unless a row has its URL: the list's
 // placeholder rows go, the list file is written, the counters refreshed.
 // The row it is in afterwards.
-int addToStationList(TZUNO_VORTAK *w, Rows &list, const QString &placeholderRow, const char *file,
-                     const DirectoryStation &s, bool *added) {
+int addToStationList(TZUNO_VORTAK *w, Rows &list, const QString &placeholderRow, const DirectoryStation &s,
+                     bool *added) {
   *added = false;
   if (const int row = rowWithUrl(list, s.url); row >= 0) return row;
   list.add(s.listRow());
   for (int row = list.count() - 1; row >= 0; --row)
     if (list.field(row, 0) == placeholderRow) list.remove(row);
-  w->writeListFile(list, file);
+  w->stationLists().save(list);
   w->refreshListCounters();
   *added = true;
   return list.count() - 1;
@@ -260,11 +257,11 @@ void TZUNO_VORTAK::directoryPlay() {
   // recorders and the watchdog work as for any station: the row that holds
   // its URL, else a new row at the end of the radio list.
   int number = 1;
-  int row = rowWithUrl(alllist, s.url);
-  if (row < 0 && (row = rowWithUrl(favlist, s.url)) >= 0) number = 2;
+  int row = rowWithUrl(stationLists_.alllist, s.url);
+  if (row < 0 && (row = rowWithUrl(stationLists_.favlist, s.url)) >= 0) number = 2;
   if (row < 0) {
     bool added = false;
-    row = addToStationList(this, alllist, placeholder::radio, kAllList, s, &added);
+    row = addToStationList(this, stationLists_.alllist, placeholder::radio, s, &added);
   }
   const bool pageShown = !panel6->isHidden();
   if (number == 1) LMDSpeedButton13Click(); else LMDSpeedButton14Click();
@@ -290,7 +287,7 @@ void TZUNO_VORTAK::directoryAddToRadioList() {
   const DirectoryStation *s = d->selected();
   if (!s) return;
   bool added = false;
-  addToStationList(this, alllist, placeholder::radio, kAllList, *s, &added);
+  addToStationList(this, stationLists_.alllist, placeholder::radio, *s, &added);
   d->status->setText((added ? QStringLiteral("added to the radio list: %1")
                             : QStringLiteral("already in the radio list: %1")).arg(s->name));
 }
@@ -300,7 +297,7 @@ void TZUNO_VORTAK::directoryAddToFavorites() {
   const DirectoryStation *s = d->selected();
   if (!s) return;
   bool added = false;
-  addToStationList(this, favlist, placeholder::favorites, kFavList, *s, &added);
+  addToStationList(this, stationLists_.favlist, placeholder::favorites, *s, &added);
   // As ADD TO FAVORITES does, an open line editor closes.
   if (VrLed7->isLit()) LMDSpeedButton15Click();
   if (VrLed8->isLit()) LMDSpeedButton16Click();

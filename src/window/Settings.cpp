@@ -23,8 +23,8 @@ void TZUNO_VORTAK::writeSettings() {
   s.favoritesVisible = !LMDListBox3->isHidden();
   s.waitingVisible = !LMDListBox6->isHidden();
   s.wheel = VrWheel1->position();
-  s.posAll = alllist.selected();
-  s.posFav = favlist.selected();
+  s.posAll = stationLists_.alllist.selected();
+  s.posFav = stationLists_.favlist.selected();
   s.sleepMinutes = CurvyEdit5->text();
   s.trackDelay = CurvyEdit6->text();
   s.countPlay = PlayCount;
@@ -94,8 +94,8 @@ void TZUNO_VORTAK::applySettings() {
   }
 
   // 3. List positions; a row outside the list selects nothing.
-  if (r.posAll) alllist.setSelected(*r.posAll);
-  if (r.posFav) favlist.setSelected(*r.posFav);
+  if (r.posAll) stationLists_.alllist.setSelected(*r.posAll);
+  if (r.posFav) stationLists_.favlist.setSelected(*r.posFav);
 
   // 4. Sleep minutes and track-record delay.
   if (r.sleepMinutes) CurvyEdit5->setText(*r.sleepMinutes);
@@ -146,7 +146,4 @@ void TZUNO_VORTAK::showRecStreamCount() {
   Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(RecStreamCount));
 }
 
-void TZUNO_VORTAK::saveLists() {
-  alllist.save(AppDir + "data/alllist.ini");
-  favlist.save(AppDir + "data/favlist.ini");
-}
+void TZUNO_VORTAK::saveLists() { stationLists_.saveStationListsNow(); }
