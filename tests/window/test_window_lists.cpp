@@ -35,7 +35,7 @@ struct Lists : WindowHarness {
     writeLines(QString::fromLatin1(rel), {"(stale)"});
   }
   bool written(const char *rel) { return file(rel) != QStringList{"(stale)"}; }
-  QStringList radio() { return w().alllist.items(); }
+  QStringList radio() { return w().stationLists().alllist.items(); }
 };
 
 // Types text key by key, as a keyboard would (any letters, Cyrillic too).
