@@ -141,6 +141,29 @@ int StationLists::dragStep(Rows &rows, int held, int target) {
   return now;
 }
 
+int StationLists::rowWithUrl(int number, const QString &url) {
+  const Rows *rows = stationList(number);
+  if (!rows) return -1;
+  const QString wanted = url.trimmed();
+  for (int row = 0; row < rows->count(); ++row)
+    if (rows->field(row, 1).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return row;
+  return -1;
+}
+
+int StationLists::addStationUnlessListed(int number, const QString &row, const QString &url, bool *added) {
+  if (added) *added = false;
+  Rows *rows = stationList(number);
+  if (!rows) return -1;
+  if (const int found = rowWithUrl(number, url); found >= 0) return found;
+  rows->add(row);
+  const QString placeholderRow = number == 1 ? placeholder::radio : placeholder::favorites;
+  for (int i = rows->count() - 1; i >= 0; --i)
+    if (rows->field(i, 0) == placeholderRow) rows->remove(i);
+  save(*rows);
+  if (added) *added = true;
+  return rows->count() - 1;
+}
+
 bool StationLists::addToFavorites(int radioRow) {
   const bool added = lists::addToFavorites(favlist, alllist.text(radioRow));
   save(List::Favorites);

@@ -110,6 +110,16 @@ class StationLists : public QObject {
   // Nothing is saved until the drag ends (save()).
   int dragStep(Rows &rows, int held, int target);
 
+  // A station from elsewhere (the directory) joins station list `number`
+  // unless a row there has its URL (blanks around and letter case ignored):
+  // appended, the list's placeholder rows go, the file is written. Returns
+  // the row that holds the URL afterwards (-1 for no station list); *added
+  // tells whether it was appended.
+  int addStationUnlessListed(int number, const QString &row, const QString &url, bool *added = nullptr);
+  // The row of station list `number` whose URL (field 1) is url, blanks
+  // around and letter case ignored; -1 when none.
+  int rowWithUrl(int number, const QString &url);
+
   // ADD TO FAVORITES: the radio list's row is copied whole unless the
   // favourites hold it (letter case ignored); "No favorites" goes. The
   // favourites file is written. Returns whether the row was added.

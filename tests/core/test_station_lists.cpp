@@ -272,3 +272,34 @@ TEST(StationLists, AnAdvertIsListedOnce) {
   EXPECT_TRUE(lists.isAdvert("shop - SALE"));
   EXPECT_FALSE(lists.isAdvert("Shop"));
 }
+
+TEST(StationLists, AStationFromElsewhereJoinsOnceByItsUrl) {
+  struct Case {
+    int number;
+    QStringList before;
+    QString url;
+    int row;
+    bool added;
+    QStringList after;
+  };
+  const Case cases[] = {
+      {1, {"No radio"}, "http://new", 0, true, {"New;http://new"}},
+      {1, {"Old;http://old", "No radio"}, "http://new", 1, true, {"Old;http://old", "New;http://new"}},
+      {2, {"Here; HTTP://NEW "}, "http://new", 0, false, {"Here; HTTP://NEW "}},
+      {2, {"No favorites"}, "http://new", 0, true, {"New;http://new"}},
+      {0, {}, "http://new", -1, false, {}},
+  };
+  for (const Case &c : cases) {
+    Folder f;
+    StationLists lists;
+    lists.setFolder(f.root());
+    Rows *rows = lists.stationList(c.number);
+    if (rows) rows->setItems(c.before);
+    bool added = !c.added;
+    EXPECT_EQ(lists.addStationUnlessListed(c.number, "New;" + c.url, c.url, &added), c.row);
+    EXPECT_EQ(added, c.added);
+    if (!rows) continue;
+    EXPECT_EQ(rows->items(), c.after);
+    EXPECT_EQ(f.read(lists.which(*rows)), c.added ? c.after : QStringList{"<missing>"});
+  }
+}
