@@ -213,7 +213,7 @@ int benchWindow(const QStringList& lines) {
   w->AdvSmoothButton19Click();
   while (w->importRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double importMs = t.nsecsElapsed() / 1e6;
-  const QStringList imported = w->alllist.items();
+  const QStringList imported = w->stationLists().alllist.items();
 
   // The baseline: what a careful engineer writes without a window or a
   // progress bar: read the playlist, then one hash-set duplicate check per
@@ -271,7 +271,7 @@ int benchWindow(const QStringList& lines) {
     PaintWatch noiseWatch;
     w->AdvSmoothProgressBar1->installEventFilter(&noiseWatch);
     noiseWatch.clock.start();
-    const int before = w->alllist.count();
+    const int before = w->stationLists().alllist.count();
     QElapsedTimer n;
     n.start();
     w->AdvSmoothButton19Click();
@@ -279,7 +279,7 @@ int benchWindow(const QStringList& lines) {
     const double noiseMs = n.nsecsElapsed() / 1e6;
     w->AdvSmoothProgressBar1->removeEventFilter(&noiseWatch);
     std::printf("import of 100 MB of noise (.m3u): %.0f ms, %d rows added, progress painted %d times, longest gap %.0f ms\n",
-                noiseMs, w->alllist.count() - before, noiseWatch.paints, noiseWatch.longestGapNs / 1e6);
+                noiseMs, w->stationLists().alllist.count() - before, noiseWatch.paints, noiseWatch.longestGapNs / 1e6);
     QFile::remove(noisePath);
     QApplication::processEvents();  // the refusal is told from the event loop
     if (!MessageDialog::recorded().isEmpty())
@@ -290,8 +290,8 @@ int benchWindow(const QStringList& lines) {
   // 100,000 rows for the other commands.
   QStringList hundred = lines;
   w->LMDSpeedButton13Click();
-  w->alllist.setItems(hundred);
-  w->alllist.setSelected(0);
+  w->stationLists().alllist.setItems(hundred);
+  w->stationLists().alllist.setSelected(0);
   QApplication::processEvents();
 
   // Find as you type: a name typed letter by letter; the last letters match
@@ -303,7 +303,7 @@ int benchWindow(const QStringList& lines) {
     k.start();
     w->CurvyEdit1->setText(typed.left(n));
     keys.push_back(k.nsecsElapsed() / 1e6);
-    if (getenv("BENCH_DEBUG")) std::printf("  key %d: %.1f ms, selected %d\n", n, keys.back(), w->alllist.selected());
+    if (getenv("BENCH_DEBUG")) std::printf("  key %d: %.1f ms, selected %d\n", n, keys.back(), w->stationLists().alllist.selected());
   }
   const double worstKey = *std::max_element(keys.begin(), keys.end());
   QStringList names;
@@ -315,14 +315,14 @@ int benchWindow(const QStringList& lines) {
   });
   report("find keystroke, worst (100k)", worstKey, "Qt contains() over the names", scanBase, "< 20 ms");
   const double findOnly = medianMs([&] {
-    if (lists::findFirst(w->alllist, typed) >= 0) std::abort();
+    if (lists::findFirst(w->stationLists().alllist, typed) >= 0) std::abort();
   });
   std::printf("  of which the search of the rows (no match, every row read): %.1f ms\n", findOnly);
 
   // Sort (with the file written in the background).
   std::vector<double> sorts;
   for (int i = 0; i < 3; ++i) {
-    w->alllist.setItems(hundred);
+    w->stationLists().alllist.setItems(hundred);
     QElapsedTimer k;
     k.start();
     w->AdvSmoothButton22Click();
@@ -339,10 +339,10 @@ int benchWindow(const QStringList& lines) {
   Rows::waitForBackgroundSaves();
 
   // DELETE LINE in the middle (both station files written in the background).
-  w->alllist.setItems(hundred);
+  w->stationLists().alllist.setItems(hundred);
   std::vector<double> dels;
   for (int i = 0; i < 9; ++i) {
-    w->alllist.setSelected(50'000 - i);
+    w->stationLists().alllist.setSelected(50'000 - i);
     QElapsedTimer k;
     k.start();
     w->LMDSpeedButton17Click();
@@ -360,7 +360,7 @@ int benchWindow(const QStringList& lines) {
   for (int i = 0; i < 3; ++i) {
     QElapsedTimer k;
     k.start();
-    w->alllist.save(app + "data/alllist.ini");
+    w->stationLists().alllist.save(app + "data/alllist.ini");
     writes.push_back(k.nsecsElapsed() / 1e6);
   }
   std::sort(writes.begin(), writes.end());
@@ -368,13 +368,13 @@ int benchWindow(const QStringList& lines) {
 
   // Drag in move mode: press on the first row, then the pointer goes down
   // one row per step while the list scrolls to the middle.
-  w->alllist.setItems(hundred);
+  w->stationLists().alllist.setItems(hundred);
   w->LMDSpeedButton20Click();
   RowsView* view = w->LMDListBox2;
   view->ensureVisible(50'000);
   QApplication::processEvents();
   const int top = view->topRow();
-  w->alllist.setSelected(top);
+  w->stationLists().alllist.setSelected(top);
   mouse(view->viewport(), QEvent::MouseButtonPress, 5);
   std::vector<double> steps;
   for (int i = 1; i <= 10; ++i) {
@@ -388,7 +388,7 @@ int benchWindow(const QStringList& lines) {
   rel.start();
   mouse(view->viewport(), QEvent::MouseButtonRelease, 10 * RowsView::kRowHeight + 5);
   const double releaseMs = rel.nsecsElapsed() / 1e6;
-  const bool moved = w->alllist.text(top + 10) == hundred.at(top);
+  const bool moved = w->stationLists().alllist.text(top + 10) == hundred.at(top);
   std::sort(steps.begin(), steps.end());
   const double moveBase = medianMs([&] { plainList.move(top, top + 1); }, 9);
   report("drag step (100k)", steps[5], "QStringList::move", moveBase, "< 20 ms");

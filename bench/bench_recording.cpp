@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
   if (!w->startedOk()) return 1;
   w->CheckBox12->setChecked(true);  // Save MP3 at the default rate
   const QString rate = "256";       // ElRadioButton7, "-b 256"
-  w->alllist.setSelected(0);
+  w->stationLists().alllist.setSelected(0);
   w->LMDSpeedButton1Click();
   if (w->PlayStream == 0) {
     std::fprintf(stderr, "bench_recording: the station did not open\n");

@@ -1,8 +1,6 @@
 // The advert list: REKLAMA puts the current title on it; its page clears it
 // or deletes a row. The match itself runs in the play-stream title handler.
 #include "lists/ListOps.h"
-#include "lists/RowSearch.h"
-#include "storage/Placeholders.h"
 #include "window/MainWindow.h"
 
 void TZUNO_VORTAK::AdvSmoothButton28Click() {
@@ -14,20 +12,17 @@ void TZUNO_VORTAK::AdvSmoothButton28Click() {
   }
   // 2.-3. Listed once; "No reklama" rows go. The file is written by CLEAR,
   // DELETE and at shut-down.
-  if (firstRowNamed(reklamalist, title) < 0) reklamalist.add(title);
-  lists::removeRowsNamedExactly(reklamalist, placeholder::reklama);
+  stationLists_.addAdvert(title);
   // 4. Turned down at once while heard; AdvertPlaying is left to the next title.
   if (PlayState == QLatin1String("play"))
     BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
 }
 
 void TZUNO_VORTAK::AdvSmoothButton30Click() {
-  lists::clearTo(reklamalist, placeholder::reklama);
-  writeListFile(reklamalist, "data/reklama.ini");
+  stationLists_.clear(core::StationLists::List::Adverts);
 }
 
 void TZUNO_VORTAK::AdvSmoothButton31Click() {
   // A list left with fewer than two rows gets "No reklama" appended.
-  if (!lists::deleteRow(reklamalist, reklamalist.selected(), placeholder::reklama, 2)) return;
-  writeListFile(reklamalist, "data/reklama.ini");
+  stationLists_.deleteSelected(core::StationLists::List::Adverts);
 }

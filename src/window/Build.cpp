@@ -259,10 +259,10 @@ void TZUNO_VORTAK::buildFullFace() {
 
   // Lists.
   Panel2->addBezel(QRect(8, 310, 420, 330), 6);
-  LMDListBox2 = named(new RowsView(&alllist, p), "LMDListBox2", QRect(12, 314, 412, 290));
-  LMDListBox3 = named(new RowsView(&favlist, p), "LMDListBox3", QRect(12, 314, 412, 290));
+  LMDListBox2 = named(new RowsView(&stationLists_.alllist, p), "LMDListBox2", QRect(12, 314, 412, 290));
+  LMDListBox3 = named(new RowsView(&stationLists_.favlist, p), "LMDListBox3", QRect(12, 314, 412, 290));
   LMDListBox3->hide();
-  LMDListBox6 = named(new RowsView(&waitlist, p), "LMDListBox6", QRect(12, 314, 412, 290));
+  LMDListBox6 = named(new RowsView(&stationLists_.waitlist, p), "LMDListBox6", QRect(12, 314, 412, 290));
   LMDListBox6->hide();
 
   // Search row, with the line editor lying behind it.
@@ -492,7 +492,7 @@ void TZUNO_VORTAK::buildSettingsPages() {
     QWidget *p = AdvSmoothTabPage2;
     Label40 = label(p, "Label40", QStringLiteral("AUTO SET VOLUME FOR TRACK"), QRect(10, 6, 200, 20));
     AdvTrackBar1 = named(new TrackBar(0, 100, 5, p), "AdvTrackBar1", QRect(210, 6, 186, 20));
-    LMDListBox8 = named(new RowsView(&reklamalist, p), "LMDListBox8", QRect(10, 32, 386, 210));
+    LMDListBox8 = named(new RowsView(&stationLists_.reklamalist, p), "LMDListBox8", QRect(10, 32, 386, 210));
     AdvSmoothButton30 = smooth(p, "AdvSmoothButton30", QStringLiteral("CLEAR"), QRect(10, 250, 190, 30));
     AdvSmoothButton31 = smooth(p, "AdvSmoothButton31", QStringLiteral("DELETE"), QRect(206, 250, 190, 30));
   }

@@ -206,12 +206,12 @@ void TZUNO_VORTAK::addPendingRadioRow() {
   const QString row = pendingRadioRow;
   pendingRadioRow.clear();
   const QString url = Rows::fieldOf(row, QLatin1Char(';'), 1);
-  for (int i = 0; i < alllist.count(); ++i)
-    if (alllist.field(i, 1).trimmed() == url) return;
-  if (alllist.count() == 1 && alllist.text(0) == placeholder::radio) alllist.clear();
-  alllist.add(row);
-  const int added = alllist.count() - 1;
-  if (shownStationList() == 1) alllist.setSelected(added);
+  for (int i = 0; i < stationLists_.alllist.count(); ++i)
+    if (stationLists_.alllist.field(i, 1).trimmed() == url) return;
+  if (stationLists_.alllist.count() == 1 && stationLists_.alllist.text(0) == placeholder::radio) stationLists_.alllist.clear();
+  stationLists_.alllist.add(row);
+  const int added = stationLists_.alllist.count() - 1;
+  if (shownStationList() == 1) stationLists_.alllist.setSelected(added);
   PlayingList = 1;
   PlayingRow = added;
   saveLists();

@@ -14,7 +14,6 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 
-#include "lists/ListOps.h"
 #include "storage/ProgramSettings.h"
 #include "window/MainWindow.h"
 
@@ -42,8 +41,7 @@ class AdvertFindKeys : public QObject {
         return true;
       }
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const int found = lists::findNext(w_->reklamalist, edit_->text());
-        if (found >= 0) w_->reklamalist.setSelected(found);
+        w_->stationLists().find(w_->stationLists().reklamalist, edit_->text(), core::StationLists::Find::Next);
         return true;
       }
     }
@@ -112,8 +110,7 @@ DesktopComforts::DesktopComforts(TZUNO_VORTAK *window) : QObject(window), w_(win
   advertFind->hide();
   advertFind->installEventFilter(new AdvertFindKeys(w_, advertFind));
   connect(advertFind, &QLineEdit::textChanged, this, [this](const QString &text) {
-    const int found = lists::findFirst(w_->reklamalist, text);
-    if (found >= 0) w_->reklamalist.setSelected(found);
+    w_->stationLists().find(w_->stationLists().reklamalist, text, core::StationLists::Find::First);
   });
 }
 

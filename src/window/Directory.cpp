@@ -6,14 +6,10 @@
 #include <QTabBar>
 
 #include "directory/DirectoryClient.h"
-#include "storage/Placeholders.h"
 #include "window/DirectoryPage.h"
 #include "window/MainWindow.h"
 
 namespace {
-
-const char *kAllList = "data/alllist.ini";
-const char *kFavList = "data/favlist.ini";
 
 QLineEdit *searchEdit(QWidget *p, const char *name, const QString &hint, const QRect &r) {
   auto *e = new QLineEdit(p);
@@ -38,29 +34,12 @@ QStringList columnsOf(const DirectoryStation &s) {
           s.bitrate > 0 ? QString::number(s.bitrate) : QString(), s.tags};
 }
 
-// The row of a station list whose URL is url (blanks around and letter case
-// ignored), or -1.
-int rowWithUrl(const Rows &list, const QString &url) {
-  const QString wanted = url.trimmed();
-  for (int row = 0; row < list.count(); ++row)
-    if (list.field(row, 1).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return row;
-  return -1;
-}
-
-// Appends a station to a station list unless a row has its URL: the list's
-// placeholder rows go, the list file is written, the counters refreshed.
-// The row it is in afterwards.
-int addToStationList(TZUNO_VORTAK *w, Rows &list, const QString &placeholderRow, const char *file,
-                     const DirectoryStation &s, bool *added) {
-  *added = false;
-  if (const int row = rowWithUrl(list, s.url); row >= 0) return row;
-  list.add(s.listRow());
-  for (int row = list.count() - 1; row >= 0; --row)
-    if (list.field(row, 0) == placeholderRow) list.remove(row);
-  w->writeListFile(list, file);
-  w->refreshListCounters();
-  *added = true;
-  return list.count() - 1;
+// Appends a station to a station list (1 radio, 2 favourites) unless a row
+// has its URL; the counters are refreshed. The row it is in afterwards.
+int addToStationList(TZUNO_VORTAK *w, int number, const DirectoryStation &s, bool *added) {
+  const int row = w->stationLists().addStationUnlessListed(number, s.listRow(), s.url, added);
+  if (*added) w->refreshListCounters();
+  return row;
 }
 
 }  // namespace
@@ -265,11 +244,11 @@ void TZUNO_VORTAK::directoryPlay() {
   // recorders and the watchdog work as for any station: the row that holds
   // its URL, else a new row at the end of the radio list.
   int number = 1;
-  int row = rowWithUrl(alllist, s.url);
-  if (row < 0 && (row = rowWithUrl(favlist, s.url)) >= 0) number = 2;
+  int row = stationLists_.rowWithUrl(1, s.url);
+  if (row < 0 && (row = stationLists_.rowWithUrl(2, s.url)) >= 0) number = 2;
   if (row < 0) {
     bool added = false;
-    row = addToStationList(this, alllist, placeholder::radio, kAllList, s, &added);
+    row = addToStationList(this, 1, s, &added);
   }
   const bool pageShown = !panel6->isHidden();
   if (number == 1) LMDSpeedButton13Click(); else LMDSpeedButton14Click();
@@ -295,7 +274,7 @@ void TZUNO_VORTAK::directoryAddToRadioList() {
   const DirectoryStation *s = d->selected();
   if (!s) return;
   bool added = false;
-  addToStationList(this, alllist, placeholder::radio, kAllList, *s, &added);
+  addToStationList(this, 1, *s, &added);
   d->status->setText((added ? QStringLiteral("added to the radio list: %1")
                             : QStringLiteral("already in the radio list: %1")).arg(s->name));
 }
@@ -305,7 +284,7 @@ void TZUNO_VORTAK::directoryAddToFavorites() {
   const DirectoryStation *s = d->selected();
   if (!s) return;
   bool added = false;
-  addToStationList(this, favlist, placeholder::favorites, kFavList, *s, &added);
+  addToStationList(this, 2, *s, &added);
   // As ADD TO FAVORITES does, an open line editor closes.
   if (VrLed7->isLit()) LMDSpeedButton15Click();
   if (VrLed8->isLit()) LMDSpeedButton16Click();

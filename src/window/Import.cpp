@@ -8,7 +8,7 @@
 
 core::PlaylistImport &TZUNO_VORTAK::playlistImport() {
   if (playlistImport_) return *playlistImport_;
-  playlistImport_ = new core::PlaylistImport(alllist, this);
+  playlistImport_ = new core::PlaylistImport(stationLists_.alllist, this);
   core::PlaylistImport *job = playlistImport_;
   // 2.-3. Status panel; the bar runs as busy while the file is read.
   connect(job, &core::PlaylistImport::reading, this, [this] {

@@ -52,22 +52,15 @@ void TZUNO_VORTAK::FormCreate() {
   // needs them, so the lists can be saved at exit. Nothing else is created.
   QDir().mkpath(AppDir + QStringLiteral("data/zuno list"));
 
-  // 2. Lists, each replacing the view's rows when its file exists. A list
-  // that exists but cannot be read starts empty and its file is kept.
-  const QString listKept = QStringLiteral(
-      "The list starts empty and the file is kept as it is: changes to this list are not saved until the "
-      "file can be read.");
-  loadTextFile(alllist, "data/alllist.ini", listKept);
-  loadTextFile(favlist, "data/favlist.ini", listKept);
-  loadTextFile(waitlist, "data/waiting.ini", listKept);
-  loadTextFile(reklamalist, "data/reklama.ini", listKept);
+  // 2.-3. Lists, each replacing the view's rows when its file exists. A list
+  // that exists but cannot be read starts empty, its file is kept, and the
+  // user is told. The first rows of the station lists are selected.
+  connect(&stationLists_, &core::StationLists::message, this, [this](const QString &text) { tellUser(text); });
+  stationLists_.setFolder(AppDir);
+  stationLists_.load();
   // A track recording a crash interrupted: its partial files go, a wanted
   // title waits on the list again.
   recoverInterruptedRecording();
-
-  // 3. First rows selected.
-  alllist.setSelected(0);
-  favlist.setSelected(0);
 
   // 4. Both scrolling titles run, empty.
   VrScrollText1->setActive(true);
@@ -175,7 +168,7 @@ void TZUNO_VORTAK::FormDestroy() {
   writeSettings();
   settings().program().save(AppDir + ProgramSettings::fileName());
   saveLists();
-  reklamalist.save(AppDir + "data/reklama.ini");
+  stationLists_.saveNow(core::StationLists::List::Adverts);
   // 5. A track recording cut short by the exit: queue its own title when it
   // was wanted, and remove the partial file.
   if (TrackState != TrackStateKind::Old) {
@@ -184,7 +177,7 @@ void TZUNO_VORTAK::FormDestroy() {
   }
   // 6.-7. Waiting list; the kept recordings' tags are written; then empty
   // recording folders.
-  waitlist.save(AppDir + "data/waiting.ini");
+  stationLists_.saveNow(core::StationLists::List::Waiting);
   recorderJobs().waitIdle();
   if (recordingTagger_) recordingTagger_->waitIdle();
   RemoveEmptyFolders(RecordDir + "record track");

@@ -3,16 +3,13 @@
 #include <QMouseEvent>
 
 #include "lists/ListOps.h"
-#include "storage/Placeholders.h"
 #include "window/MainWindow.h"
 #include "ui/widgets/Theme.h"
 
 namespace {
 
-constexpr const char *kAllList = "data/alllist.ini";
-constexpr const char *kFavList = "data/favlist.ini";
-constexpr const char *kWaitList = "data/waiting.ini";
-constexpr const char *kReklamaList = "data/reklama.ini";
+using List = core::StationLists::List;
+using Find = core::StationLists::Find;
 
 void closeEditPanel(TZUNO_VORTAK *w) {
   for (QWidget *c : std::initializer_list<QWidget *>{w->LMDLabel6, w->CurvyEdit3, w->LMDLabel7, w->CurvyEdit4,
@@ -43,26 +40,10 @@ void makeStationListCurrent(TZUNO_VORTAK *w, bool radio) {
 bool settingsShown(const TZUNO_VORTAK *w) { return !w->panel6->isHidden(); }
 bool waitingShown(const TZUNO_VORTAK *w) { return !w->LMDListBox6->isHidden(); }
 
-// Selects the row that find gives for the find text in the list shown; no
-// match keeps the selection.
-void selectMatch(TZUNO_VORTAK *w, int (*find)(const Rows &, const QString &)) {
-  Rows *list = w->shownList();
-  if (!list) return;
-  const int found = find(*list, w->CurvyEdit2.text());
-  if (found >= 0) list->setSelected(found);
-}
-
-// Both station list files: after SAVE and DELETE LINE, whichever list changed.
-void writeStationLists(TZUNO_VORTAK *w) {
-  w->writeListFile(w->alllist, kAllList);
-  w->writeListFile(w->favlist, kFavList);
-}
-
-const char *fileOf(TZUNO_VORTAK *w, const RowsView *view) {
-  if (view == w->LMDListBox2) return kAllList;
-  if (view == w->LMDListBox3) return kFavList;
-  if (view == w->LMDListBox8) return kReklamaList;
-  return kWaitList;
+// Selects the row that the find gives for the find text in the list shown;
+// no match keeps the selection.
+void selectMatch(TZUNO_VORTAK *w, Find how) {
+  if (Rows *list = w->shownList()) w->stationLists().find(*list, w->CurvyEdit2.text(), how);
 }
 
 // Drag reorder in move mode. Press: the row the press selected is held.
@@ -77,18 +58,14 @@ void dragMove(TZUNO_VORTAK *w, RowsView *view, QMouseEvent *e) {
   Rows *rows = view->rows();
   if (!rows || rows->selected() < 0) return;
   const int target = lists::dragTargetRow(static_cast<int>(e->position().y()), RowsView::kRowHeight, view->topRow());
-  const int held = lists::dragStep(*rows, view->Tag, target);
-  if (held != view->Tag) {
-    view->Tag = held;
-    rows->setSelected(held);
-  }
+  view->Tag = w->stationLists().dragStep(*rows, view->Tag, target);
 }
 
 // Release: nothing is held any more and the list file is written.
 void dragRelease(TZUNO_VORTAK *w, RowsView *view) {
   if (!w->CheckBox1->isChecked()) return;
   view->Tag = -1;
-  w->writeListFile(*view->rows(), fileOf(w, view));
+  w->stationLists().save(*view->rows());
 }
 
 // The waiting view's mouse handlers serve the advert list view too; each
@@ -97,15 +74,9 @@ RowsView *waitingOrAdvertView(TZUNO_VORTAK *w, QObject *sender) {
   return sender == w->LMDListBox8 ? w->LMDListBox8 : w->LMDListBox6;
 }
 
-void clearList(TZUNO_VORTAK *w, Rows &rows, const QString &placeholder, const char *file) {
-  lists::clearTo(rows, placeholder);
-  w->writeListFile(rows, file);
+void clearList(TZUNO_VORTAK *w, List which) {
+  w->stationLists().clear(which);
   w->refreshListCounters();
-}
-
-void sortList(TZUNO_VORTAK *w, Rows &rows, const char *file) {
-  rows.sort();
-  w->writeListFile(rows, file);
 }
 
 }  // namespace
@@ -129,19 +100,15 @@ void TZUNO_VORTAK::showWaitingView() {
   VrLed9->setLit(false);
 }
 
-Rows *TZUNO_VORTAK::shownList() { return waitingShown(this) ? &waitlist : visibleStationList(); }
+Rows *TZUNO_VORTAK::shownList() { return waitingShown(this) ? &stationLists_.waitlist : visibleStationList(); }
 
 void TZUNO_VORTAK::refreshListCounters() {
-  Label3->setText(QStringLiteral("RADIO LIST: %1 items.").arg(alllist.count()));
-  Label4->setText(QStringLiteral("FAVORITES: %1 items.").arg(favlist.count()));
-  Label5->setText(QStringLiteral("WAITING: %1 items.").arg(waitlist.count()));
+  Label3->setText(QStringLiteral("RADIO LIST: %1 items.").arg(stationLists_.alllist.count()));
+  Label4->setText(QStringLiteral("FAVORITES: %1 items.").arg(stationLists_.favlist.count()));
+  Label5->setText(QStringLiteral("WAITING: %1 items.").arg(stationLists_.waitlist.count()));
 }
 
-void TZUNO_VORTAK::writeListFile(const Rows &rows, const char *relativePath) {
-  rows.saveInBackground(AppDir + QLatin1String(relativePath));
-}
-
-void TZUNO_VORTAK::saveWaitingList() { writeListFile(waitlist, kWaitList); }
+void TZUNO_VORTAK::saveWaitingList() { stationLists_.save(List::Waiting); }
 
 void TZUNO_VORTAK::LMDSpeedButton13Click() { makeStationListCurrent(this, true); }
 void TZUNO_VORTAK::LMDSpeedButton14Click() { makeStationListCurrent(this, false); }
@@ -182,17 +149,17 @@ void TZUNO_VORTAK::CurvyEdit1Change() {
     return;
   }
   CurvyEdit2.setText(typed);
-  selectMatch(this, lists::findFirst);
+  selectMatch(this, Find::First);
 }
 
 void TZUNO_VORTAK::AdvGlassButton1Click() {
   CurvyEdit2.setText(CurvyEdit1->text());
-  selectMatch(this, lists::findNext);
+  selectMatch(this, Find::Next);
 }
 
 void TZUNO_VORTAK::AdvGlassButton2Click() {
   CurvyEdit2.setText(CurvyEdit1->text());
-  selectMatch(this, lists::findPrevious);
+  selectMatch(this, Find::Previous);
 }
 
 void TZUNO_VORTAK::LMDSpeedButton15Click() {
@@ -232,20 +199,14 @@ void TZUNO_VORTAK::LMDSpeedButton16Click() {
 }
 
 void TZUNO_VORTAK::AdvGlassButton4Click() {
-  Rows *list = visibleStationList();
-  if (list) {
-    const QString entry = lists::stationEntry(CurvyEdit3->text(), CurvyEdit4->text());
-    // 1. A new row goes to the end.
-    if (VrLed8->isLit()) list->add(entry);
-    // 2. An edited row is replaced whole (its text mode goes); with no row
-    // selected it is appended.
-    if (VrLed7->isLit()) {
-      if (list->selected() >= 0) list->setText(list->selected(), entry);
-      else list->add(entry);
-    }
-  }
-  // 3.-5. Both station lists are written; the panel closes.
-  writeStationLists(this);
+  // 1.-4. A new row goes to the end; an edited row is replaced whole (its
+  // text mode goes), appended with no row selected. Both station lists are
+  // written.
+  if (VrLed8->isLit() || VrLed7->isLit())
+    stationLists_.storeStation(shownStationList(), CurvyEdit3->text(), CurvyEdit4->text(), VrLed8->isLit());
+  else
+    stationLists_.saveStationLists();
+  // 5. The panel closes.
   closeEditPanel(this);
   VrLed7->setLit(false);
   VrLed8->setLit(false);
@@ -255,27 +216,22 @@ void TZUNO_VORTAK::AdvGlassButton4Click() {
 void TZUNO_VORTAK::LMDSpeedButton17Click() {
   // 1.-2. The shown list, not over the settings pages, with a selected row.
   if (settingsShown(this)) return;
-  const bool waiting = waitingShown(this);
   Rows *list = shownList();
   if (!list || list->selected() < 0) return;
-  // 3.-5. Delete; an emptied list gets its placeholder.
-  const QString placeholder = waiting                ? placeholder::waiting
-                              : list == &alllist     ? placeholder::radio
-                                                     : placeholder::favorites;
-  lists::deleteRow(*list, list->selected(), placeholder);
-  // 6.-7. Files and counters.
-  if (waiting) saveWaitingList();
-  else writeStationLists(this);
+  // 3.-6. Delete; an emptied list gets its placeholder; its file (a station
+  // list: both) is written.
+  stationLists_.deleteSelected(stationLists_.which(*list));
+  // 7. Counters.
   refreshListCounters();
 }
 
 void TZUNO_VORTAK::LMDSpeedButton6Click() {
   // 1. Only the radio list's selected row, the settings pages hidden.
-  if (settingsShown(this) || shownStationList() != 1 || alllist.selected() < 0) return;
-  // 2.-3. Copied whole unless already there; "No favorites" goes.
-  lists::addToFavorites(favlist, alllist.selectedText());
-  // 4. File, counters, the edit panel closes.
-  writeListFile(favlist, kFavList);
+  if (settingsShown(this) || shownStationList() != 1 || stationLists_.alllist.selected() < 0) return;
+  // 2.-4. Copied whole unless already there; "No favorites" goes; the file
+  // is written.
+  stationLists_.addToFavorites(stationLists_.alllist.selected());
+  // 5. Counters; the edit panel closes.
   refreshListCounters();
   closeEditPanel(this);
   VrLed7->setLit(false);
@@ -290,7 +246,7 @@ void TZUNO_VORTAK::AdvSmoothButton32Click() {
     return;
   }
   // 2. Queued once; "No waiting" makes room for it.
-  QueueTitle(title);
+  stationLists_.QueueTitle(title);
   // 3. File and counters, also when it was queued already.
   saveWaitingList();
   refreshListCounters();
@@ -304,9 +260,9 @@ void TZUNO_VORTAK::LMDSpeedButton20Click() {
 // The hidden move-mode flag has no click behaviour of its own.
 void TZUNO_VORTAK::CheckBox1Click() {}
 
-void TZUNO_VORTAK::AdvSmoothButton20Click() { clearList(this, alllist, placeholder::radio, kAllList); }
-void TZUNO_VORTAK::AdvSmoothButton22Click() { sortList(this, alllist, kAllList); }
-void TZUNO_VORTAK::AdvSmoothButton24Click() { clearList(this, favlist, placeholder::favorites, kFavList); }
-void TZUNO_VORTAK::AdvSmoothButton25Click() { sortList(this, favlist, kFavList); }
-void TZUNO_VORTAK::AdvSmoothButton26Click() { clearList(this, waitlist, placeholder::waiting, kWaitList); }
-void TZUNO_VORTAK::AdvSmoothButton27Click() { sortList(this, waitlist, kWaitList); }
+void TZUNO_VORTAK::AdvSmoothButton20Click() { clearList(this, List::Radio); }
+void TZUNO_VORTAK::AdvSmoothButton22Click() { stationLists_.sort(List::Radio); }
+void TZUNO_VORTAK::AdvSmoothButton24Click() { clearList(this, List::Favorites); }
+void TZUNO_VORTAK::AdvSmoothButton25Click() { stationLists_.sort(List::Favorites); }
+void TZUNO_VORTAK::AdvSmoothButton26Click() { clearList(this, List::Waiting); }
+void TZUNO_VORTAK::AdvSmoothButton27Click() { stationLists_.sort(List::Waiting); }

@@ -22,7 +22,7 @@
 //                  list is shown or playing
 //   Recording.cpp  RECORD TRACK/GROUP/STREAM (the stream recorder itself is
 //                  core/StreamRecorder), Timer3, NO RECORD, format boxes and
-//                  encoder settings, QueueTitle, DiscardInterruptedTrack, the
+//                  encoder settings, DiscardInterruptedTrack, the
 //                  watch on running encoders, the recording steps of the exit
 //   Lists.cpp      list switching, the list settings page, find, edit, move,
 //                  delete, favourites, waiting, clear and sort
@@ -63,6 +63,7 @@
 #include "core/SleepTimer.h"
 #include "core/Watchdog.h"
 #include "core/Settings.h"
+#include "core/StationLists.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/CountdownClock.h"
 #include "ui/widgets/DigitalClock.h"
@@ -190,7 +191,10 @@ class TZUNO_VORTAK : public QWidget {
   SmoothButton *AdvSmoothButton7;
 
   // ---- Controls: list area and bottom row --------------------------------
-  Rows alllist{QChar(';')}, favlist{QChar(';')}, waitlist{QChar(';')}, reklamalist{QChar(';')};
+  // The radio, favourites, waiting and advert lists with their files and
+  // rules (core/StationLists.h); the list views show its rows.
+  core::StationLists &stationLists() { return stationLists_; }
+  core::StationLists stationLists_;
   RowsView *LMDListBox2, *LMDListBox3, *LMDListBox6;
   QTabWidget *panel6;
   QLineEdit *CurvyEdit1;
@@ -331,9 +335,6 @@ class TZUNO_VORTAK : public QWidget {
   void AdvTrackBar2Change();
   void AdvTrackBar3Change();
   void CheckBox2Click();
-  // Puts a title on the waiting list unless it is there (case ignored, or
-  // exact with exactCase); *wasQueued tells whether it was. Saves nothing.
-  void QueueTitle(const QString &title, bool *wasQueued = nullptr, bool exactCase = false);
   void DiscardInterruptedTrack();
   QString trackFilePath(const QString &title, int format) const;  // 0 MP3, 1 FLAC, 2 OGG
   // data/waiting.ini, written in the background like the other list files.
@@ -457,8 +458,6 @@ class TZUNO_VORTAK : public QWidget {
   Rows *shownList();
   // The three list counters on the LIST SETTING page, rebuilt at once.
   void refreshListCounters();
-  // Writes a list file (path relative to AppDir) in the background.
-  void writeListFile(const Rows &rows, const char *relativePath);
   // IMPORT PLAYLIST picks its file through this when set (tests set it);
   // otherwise the open dialog asks. An empty path means cancelled.
   std::function<QString()> choosePlaylistFile;

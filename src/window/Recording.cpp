@@ -22,8 +22,6 @@
 #include "recording/OutputNames.h"
 #include "recording/RecordingJournal.h"
 #include "recording/RecordingTags.h"
-#include "recording/WaitingList.h"
-#include "lists/RowSearch.h"
 #include "storage/Placeholders.h"
 #include "window/MainWindow.h"
 
@@ -176,13 +174,7 @@ void TZUNO_VORTAK::judgeTrackRecording() {
   }
   // A title wanted from the waiting list leaves it now that its recording is kept.
   if (fromWaitingList && !kept.isEmpty()) {
-    const int row = lastRowNamed(waitlist, title);
-    if (row >= 0) {
-      waitlist.remove(row);
-      if (waitlist.count() == 0) waitlist.add(placeholder::waiting);
-      saveWaitingList();
-      refreshListCounters();
-    }
+    if (stationLists_.takeWaitingTitle(title)) refreshListCounters();
   }
   tagWhenEncodersStopped(kept, tags, formats);
 }
@@ -231,11 +223,6 @@ void TZUNO_VORTAK::CheckBox2Click() {}
 
 QString TZUNO_VORTAK::trackFilePath(const QString &title, int format) const {
   return RecordDir + trackRelativePath(VrLabel1->text(), title, kFormats[qBound(0, format, 2)]);
-}
-
-void TZUNO_VORTAK::QueueTitle(const QString &title, bool *wasQueued, bool exactCase) {
-  const bool queued = queueWaitingTitle(waitlist, title, exactCase);
-  if (wasQueued) *wasQueued = queued;
 }
 
 void TZUNO_VORTAK::DiscardInterruptedTrack() {
@@ -405,7 +392,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
 
   // 7. Joined in the middle: wait for the track to come again.
   bool wasQueued = false;
-  QueueTitle(TrackTitle, &wasQueued);
+  stationLists_.QueueTitle(TrackTitle, &wasQueued);
   AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
                                          : QStringLiteral("Запись трека не начата. Ставим в очередь."));
   saveWaitingList();
@@ -448,7 +435,7 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
   // 9.-10. Joined in the middle: the track is queued; a reconnect that
   // restores group recording says nothing.
   bool wasQueued = false;
-  QueueTitle(TrackTitle, &wasQueued);
+  stationLists_.QueueTitle(TrackTitle, &wasQueued);
   if (ResumeGroupRecord != QLatin1String("on"))
     AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
                                            : QStringLiteral("Трек играет не с начала. Ставим в очередь."));
@@ -535,7 +522,7 @@ void TZUNO_VORTAK::trackRecordingFileLost(const QString &file) {
   --RecTrackCount;
   showRecTrackCount(qMax(0, RecTrackCount - 1));
   if (wanted && !title.isEmpty() && title != QLatin1String("-")) {
-    QueueTitle(title);
+    stationLists_.QueueTitle(title);
     saveWaitingList();
     refreshListCounters();
   }
@@ -643,7 +630,7 @@ void TZUNO_VORTAK::queueCutOffTrack(bool exactCase) {
   }
   if (title.isEmpty() || title == QLatin1String("-")) return;
   // A title from the waiting list is still there (in the letter case it was queued in).
-  QueueTitle(title, nullptr, exactCase && !trackRecordings.fromWaitingList());
+  stationLists_.QueueTitle(title, nullptr, exactCase && !trackRecordings.fromWaitingList());
   saveWaitingList();
   refreshListCounters();
 }
@@ -663,6 +650,6 @@ void TZUNO_VORTAK::recoverInterruptedRecording() {
     std::fprintf(stderr, "kestrova: removed the partial recording %s\n", QFile::encodeName(f).constData());
   if (r.requeue.isEmpty()) return;
   bool was = false;
-  QueueTitle(r.requeue, &was);
+  stationLists_.QueueTitle(r.requeue, &was);
   if (!was) saveWaitingList();
 }

@@ -17,8 +17,8 @@ void TZUNO_VORTAK::writeSettings() {
   s.favoritesVisible = !LMDListBox3->isHidden();
   s.waitingVisible = !LMDListBox6->isHidden();
   s.wheel = VrWheel1->position();
-  s.posAll = alllist.selected();
-  s.posFav = favlist.selected();
+  s.posAll = stationLists_.alllist.selected();
+  s.posFav = stationLists_.favlist.selected();
   s.countPlay = PlayCount;
   // The recording still being written is deleted later in this shut-down,
   // so it is not counted.
@@ -78,8 +78,8 @@ void TZUNO_VORTAK::applySettings() {
   }
 
   // 3. List positions; a row outside the list selects nothing.
-  if (r.posAll) alllist.setSelected(*r.posAll);
-  if (r.posFav) favlist.setSelected(*r.posFav);
+  if (r.posAll) stationLists_.alllist.setSelected(*r.posAll);
+  if (r.posFav) stationLists_.favlist.setSelected(*r.posFav);
 
   // 4. The counters, present in files of more than 10 rows.
   if (r.hasExtended) {
@@ -138,7 +138,4 @@ void TZUNO_VORTAK::showRecStreamCount() {
   Label36->setText(QStringLiteral("RECORD STREAM: ") + QString::number(streamRecorder().RecStreamCount));
 }
 
-void TZUNO_VORTAK::saveLists() {
-  alllist.save(AppDir + "data/alllist.ini");
-  favlist.save(AppDir + "data/favlist.ini");
-}
+void TZUNO_VORTAK::saveLists() { stationLists_.saveStationListsNow(); }

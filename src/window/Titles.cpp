@@ -5,7 +5,6 @@
 #include "core/StreamRecorder.h"
 #include "recording/OutputNames.h"
 #include "storage/CodePage.h"
-#include "storage/Placeholders.h"
 #include "titles/TitleText.h"
 #include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
@@ -22,11 +21,7 @@ SplitTag ReadStreamTitle(HSTREAM stream, bool wma, Rows &memory) {
 
 }  // namespace
 
-Rows *TZUNO_VORTAK::stationList(int number) {
-  if (number == 1) return &alllist;
-  if (number == 2) return &favlist;
-  return nullptr;
-}
+Rows *TZUNO_VORTAK::stationList(int number) { return stationLists_.stationList(number); }
 
 int TZUNO_VORTAK::shownStationList() const {
   if (!LMDListBox2->isHidden()) return 1;
@@ -80,7 +75,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   streamRecorder().titleChanged(title, settings().value().trackDelayMs / 1000, cutAtSilence());
 
   // 8.-9. Advert list, then the delayed volume.
-  if (firstRowNamed(reklamalist, title) >= 0) AdvertPlaying = true;
+  if (stationLists_.isAdvert(title)) AdvertPlaying = true;
   Timer6->setEnabled(true);
 
   // 10. Compact bar.
@@ -151,19 +146,11 @@ void TZUNO_VORTAK::RecTitleChanged() {
   if (RecTitleCount < 2) return;
 
   // 11. Wanted from the waiting list?
-  if (waitlist.count() > 0) {
-    const int found = lastRowNamed(waitlist, TrackTitle);
-    // A title to record stays on the list until its recording is kept;
-    // one recorded before leaves it now.
-    if (found >= 0) {
-      if (TrackState != TrackStateKind::Old) {
-        TrackState = TrackStateKind::Wait;
-      } else {
-        waitlist.remove(found);
-        if (waitlist.count() == 0) waitlist.add(placeholder::waiting);
-        saveWaitingList();
-      }
-    }
+  // A title to record stays on the list until its recording is kept; one
+  // recorded before leaves it now.
+  if (lastRowNamed(stationLists_.waitlist, TrackTitle) >= 0) {
+    if (TrackState != TrackStateKind::Old) TrackState = TrackStateKind::Wait;
+    else stationLists_.takeWaitingTitle(TrackTitle);
   }
 
   // 12.-13. Show the state, and arm the track recorder unless recording is
@@ -174,7 +161,7 @@ void TZUNO_VORTAK::RecTitleChanged() {
 
 void TZUNO_VORTAK::LMDSpeedButton27Click() {
   // 1. Only with a selected station and a tag read since the opening.
-  const bool selected = alllist.selected() >= 0 || favlist.selected() >= 0;
+  const bool selected = stationLists_.alllist.selected() >= 0 || stationLists_.favlist.selected() >= 0;
   if (!selected || LMDListBox1.count() == 0) return;
 
   QString mode, title;

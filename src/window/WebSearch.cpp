@@ -46,9 +46,9 @@ void TZUNO_VORTAK::AdvSmoothButton2Click() {
 // SEARCH of the waiting view: the selected waiting title, both query forms
 // taken from it.
 void TZUNO_VORTAK::AdvGlassButton18Click() {
-  const int row = waitlist.selected();
+  const int row = stationLists_.waitlist.selected();
   if (row < 0) return;
-  const QString title = waitlist.field(row, 0);
+  const QString title = stationLists_.waitlist.field(row, 0);
   openSearchSites(title, title);
 }
 

@@ -47,7 +47,7 @@ struct RealWindow {
     w().CheckBox13->setChecked(format == "flac");
     w().CheckBox14->setChecked(format == "ogg");
     w().CurvyEdit6->setText(QString::number(delayMs));
-    w().alllist.setSelected(0);
+    w().stationLists().alllist.setSelected(0);
     w().LMDSpeedButton1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w().RecTitleCount >= 1 && w().VrLabel1->text() == "Local"; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == first && w().Label58->text() == first; }, 20000))

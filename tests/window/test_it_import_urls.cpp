@@ -55,12 +55,12 @@ TEST(ImportedUrls, OnlyHttpStreamsArePlayed) {
     w.AdvSmoothButton19Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.importRunning(); }, 20000));
     // None of them becomes a station; typed in by hand, none plays either.
-    for (const QString &row : w.alllist.items()) EXPECT_FALSE(row.contains("tone.wav") || row.contains("javascript"));
-    w.alllist.setItems({"Local file;file://" + app + "tone.wav", "Script;javascript:alert('http://x')", "Relative;tone.wav"});
+    for (const QString &row : w.stationLists().alllist.items()) EXPECT_FALSE(row.contains("tone.wav") || row.contains("javascript"));
+    w.stationLists().alllist.setItems({"Local file;file://" + app + "tone.wav", "Script;javascript:alert('http://x')", "Relative;tone.wav"});
     for (int row = 0; row < 3; ++row) {
-      w.alllist.setSelected(row);
+      w.stationLists().alllist.setSelected(row);
       w.LMDSpeedButton1Click();
-      EXPECT_EQ(w.PlayStream, 0u) << w.alllist.text(row).toStdString();
+      EXPECT_EQ(w.PlayStream, 0u) << w.stationLists().alllist.text(row).toStdString();
       EXPECT_FALSE(w.VrLed11->isLit());
     }
     w.close();

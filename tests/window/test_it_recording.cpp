@@ -279,7 +279,7 @@ TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLos
   ASSERT_TRUE(station.ok()) << station.error();
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
-  w.alllist.add("Other;http://127.0.0.1:9/other");
+  w.stationLists().alllist.add("Other;http://127.0.0.1:9/other");
   w.CurvyEdit7->setText("2");
   rw.clock.start();
   rw.open("mp3", 1, "Intro - Joined");
@@ -289,7 +289,7 @@ TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLos
   ASSERT_TRUE(w.SavingTrack);
   ASSERT_TRUE(station.stopSource());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000)) << "the loss was not noticed";
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   ASSERT_TRUE(station.startSource({}, "Back - Again"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLed11->isLit() && w.VrLabel1->text() == "Local"; }, 40000))
       << w.VrLabel1->text().toStdString();

@@ -102,7 +102,7 @@ void recordGroup(RealWindow &rw, bool cutAtSilence, int cuts) {
   w.CheckBox13->setChecked(true);
   w.CheckBox14->setChecked(false);
   w.CurvyEdit6->setText("1");
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.RecTitleCount >= 1 && w.VrLabel1->text() == "Local"; }, 20000));
   w.LMDSpeedButton19Click();  // RECORD GROUP (the song joined midway is queued, with a message)

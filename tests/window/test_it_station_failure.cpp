@@ -65,7 +65,7 @@ TEST(StationFailure, TheTitleLineSaysWhy) {
     TZUNO_VORTAK &w = rw.w();
     w.VrScrollText1->setLines({"Old - Title"});
     w.Label58->setText("Old - Title");
-    w.alllist.setSelected(0);
+    w.stationLists().alllist.setSelected(0);
     w.LMDSpeedButton1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.StationFailure.isEmpty(); }, 20000));
     EXPECT_EQ(w.StationFailure, c.shown);

@@ -21,7 +21,7 @@ TEST(WindowOnHlsStation, PlaysShowsTitlesAndKeepsAWholeTrack) {
   ASSERT_TRUE(w.startedOk());
   w.CheckBox12->setChecked(true);  // tracks as MP3
   w.CurvyEdit6->setText("1");
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.RecTitleCount >= 1 && w.VrLabel1->text() == "Local"; }, 20000));
   auto titles = station.titles();

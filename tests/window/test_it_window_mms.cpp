@@ -15,7 +15,7 @@ TEST(WindowOnMmsStation, PlaysAsAWmaStationAndShowsItsTitle) {
   RealWindow rw(station.url());
   TZUNO_VORTAK &w = rw.w();
   ASSERT_TRUE(w.startedOk());
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLabel1->text() == "Local"; }, 20000));
   EXPECT_TRUE(w.IsWmaStream);

@@ -101,7 +101,7 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   const int plays = w.PlayCount;
   w.LMDSpeedButton11Click();
   EXPECT_EQ(w.VrLabel1->text(), "Other");
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   EXPECT_EQ(w.PlayCount, plays + 1);
   ASSERT_TRUE(station.setTitle("Ария - Штиль", "other.mp3"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == QString::fromUtf8("Ария - Штиль"); }, 20000))

@@ -235,9 +235,9 @@ TEST(DesktopComforts, CtrlFFindsInTheListThePageShows) {
   EXPECT_TRUE(find->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), find);
   QTest::keyClicks(find, "shop");
-  EXPECT_EQ(w.reklamalist.selected(), 1);
+  EXPECT_EQ(w.stationLists().reklamalist.selected(), 1);
   QTest::keyClick(find, Qt::Key_Return);
-  EXPECT_EQ(w.reklamalist.selected(), 2);
+  EXPECT_EQ(w.stationLists().reklamalist.selected(), 2);
   QTest::keyClick(find, Qt::Key_Escape);
   EXPECT_FALSE(find->isVisible());
 }

@@ -30,7 +30,7 @@ struct Desktop : WindowHarness {
 TEST(Keyboard, EnterPlaysTheRowSpaceTogglesCtrlFFinds) {
   Desktop h;
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.LMDListBox2->setFocus();
   QTest::keyClick(w.LMDListBox2, Qt::Key_Return);
   ASSERT_NE(w.PlayStream, 0u);
@@ -110,15 +110,15 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     EXPECT_EQ(w.PlayingList, 2);
     EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://fav");
     EXPECT_EQ(w.VrLabel1->text(), "Fav");
-    EXPECT_EQ(w.alllist.count(), 2) << "nothing added";
+    EXPECT_EQ(w.stationLists().alllist.count(), 2) << "nothing added";
   }
   {
     Desktop h;
     TZUNO_VORTAK &w = h.w();
     ASSERT_TRUE(w.playStartupStation("New; odd\nname", "http://new.example/s"));
-    ASSERT_EQ(w.alllist.count(), 3);
-    EXPECT_EQ(w.alllist.text(2), "New, odd name;http://new.example/s") << "a name cannot add fields or lines";
-    EXPECT_EQ(w.alllist.selected(), 2);
+    ASSERT_EQ(w.stationLists().alllist.count(), 3);
+    EXPECT_EQ(w.stationLists().alllist.text(2), "New, odd name;http://new.example/s") << "a name cannot add fields or lines";
+    EXPECT_EQ(w.stationLists().alllist.selected(), 2);
     EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://new.example/s");
     EXPECT_FALSE(w.playStartupStation("x", "  "));
     h.stop();
@@ -129,7 +129,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     h.writeLines("data/alllist.ini", {"No radio"});
     TZUNO_VORTAK &w = h.start();
     ASSERT_TRUE(w.playStartupStation("Only", "http://only"));
-    EXPECT_EQ(w.alllist.items(), QStringList{"Only;http://only"}) << "the placeholder gives way";
+    EXPECT_EQ(w.stationLists().alllist.items(), QStringList{"Only;http://only"}) << "the placeholder gives way";
   }
 }
 
@@ -141,16 +141,16 @@ TEST(StartupStation, OnlyAnAddressThatPlaysJoinsTheListBoundedAndWhole) {
   TZUNO_VORTAK &w = h.w();
   h.audio.failUrl("http://dead.example/s");
   EXPECT_TRUE(w.playStartupStation("Dead", "http://dead.example/s"));
-  EXPECT_EQ(w.alllist.count(), 2) << "never played: not added";
+  EXPECT_EQ(w.stationLists().alllist.count(), 2) << "never played: not added";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
 
   ASSERT_TRUE(w.playStartupStation("Semi", "http://h/s;;;utf8"));
-  ASSERT_EQ(w.alllist.count(), 3);
-  EXPECT_EQ(w.alllist.text(2), "Semi;http://h/s%3B%3B%3Butf8");
-  EXPECT_EQ(w.alllist.field(2, 4), "") << "no text mode smuggled in";
+  ASSERT_EQ(w.stationLists().alllist.count(), 3);
+  EXPECT_EQ(w.stationLists().alllist.text(2), "Semi;http://h/s%3B%3B%3Butf8");
+  EXPECT_EQ(w.stationLists().alllist.field(2, 4), "") << "no text mode smuggled in";
   EXPECT_EQ(w.VrLabel1->text(), "Semi");
   ASSERT_TRUE(w.playStartupStation("Again", "http://h/s;;;utf8"));
-  EXPECT_EQ(w.alllist.count(), 3) << "found again under its stored form";
+  EXPECT_EQ(w.stationLists().alllist.count(), 3) << "found again under its stored form";
 
   const QString huge = "http://h/" + QString(9000, 'a');
   const StartupStation s = resolveStartupStation(huge);

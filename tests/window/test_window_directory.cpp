@@ -156,7 +156,7 @@ TEST(DirectoryPageWindow, HostileAnswerReachesNoListFileNorThePlayer) {
   EXPECT_EQ(dw.createdUrls(), (QStringList{"http://127.0.0.1:9/local.mp3", "http://127.0.0.1:9/local.mp3"}));
   EXPECT_FALSE(dw.w().panel6->isHidden());  // the page stays open
   EXPECT_EQ(dw.status(), "playing: Semi;colon Line break Station");
-  EXPECT_EQ(dw.w().alllist.selectedText(), "Semi,colon Line break Station;http://127.0.0.1:9/local.mp3");
+  EXPECT_EQ(dw.w().stationLists().alllist.selectedText(), "Semi,colon Line break Station;http://127.0.0.1:9/local.mp3");
   // Now with the click counter, and Enter on the selected result.
   dw.page().clicksBox->setChecked(true);
   QTest::keyClick(dw.page().results, Qt::Key_Return);

@@ -35,7 +35,7 @@ struct Lists : WindowHarness {
     writeLines(QString::fromLatin1(rel), {"(stale)"});
   }
   bool written(const char *rel) { return file(rel) != QStringList{"(stale)"}; }
-  QStringList radio() { return w().alllist.items(); }
+  QStringList radio() { return w().stationLists().alllist.items(); }
 };
 
 // Types text key by key, as a keyboard would (any letters, Cyrillic too).
@@ -74,42 +74,42 @@ TEST(WindowLists, FindByTypingNextAndPreviousOnTheShownList) {
   Lists h({"Jazz FM;u", "Радио Рок;u", "Rock Antenne;u", "Classic;u", "РОКОТ;u"}, {"No favorites"},
           {"rock one", "pop", "Rock two"});
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(3);
+  w.stationLists().alllist.setSelected(3);
   typeText(w.CurvyEdit1, "РОК");
   EXPECT_EQ(w.CurvyEdit1->text(), "рок") << "the find edit takes lower case";
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   w.AdvGlassButton1Click();
-  EXPECT_EQ(w.alllist.selected(), 4);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 4);
   w.AdvGlassButton1Click();
-  EXPECT_EQ(w.alllist.selected(), 4) << "no wrap-around";
+  EXPECT_EQ(w.stationLists().alllist.selected(), 4) << "no wrap-around";
   w.AdvGlassButton2Click();
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   w.AdvGlassButton2Click();
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   w.CurvyEdit1->setText("nothing");
-  EXPECT_EQ(w.alllist.selected(), 1) << "without a match the selection stays";
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1) << "without a match the selection stays";
 
   // The waiting view, when shown, is the list searched.
   w.AdvSmoothButton10Click();
   w.CurvyEdit1->setText("rock");
-  EXPECT_EQ(w.waitlist.selected(), 0);
+  EXPECT_EQ(w.stationLists().waitlist.selected(), 0);
   w.AdvGlassButton1Click();
-  EXPECT_EQ(w.waitlist.selected(), 2);
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().waitlist.selected(), 2);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
 
   // A list of one row is never searched.
   w.LMDSpeedButton14Click();
   w.CurvyEdit1->setText("no");
-  EXPECT_EQ(w.favlist.selected(), 0);
-  w.favlist.setSelected(-1);
+  EXPECT_EQ(w.stationLists().favlist.selected(), 0);
+  w.stationLists().favlist.setSelected(-1);
   w.CurvyEdit1->setText("no f");
-  EXPECT_EQ(w.favlist.selected(), -1);
+  EXPECT_EQ(w.stationLists().favlist.selected(), -1);
 }
 
 TEST(WindowLists, EditLineNewLineAndSave) {
   Lists h;
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
 
   // EDIT LINE loads the selected row; pressing it again closes the panel.
   w.LMDSpeedButton15Click();
@@ -134,7 +134,7 @@ TEST(WindowLists, EditLineNewLineAndSave) {
   w.CurvyEdit3->setText("Smooth Jazz");
   w.CurvyEdit4->setText("http://smooth/");
   w.AdvGlassButton4Click();
-  EXPECT_EQ(w.alllist.text(0), "Smooth Jazz;http://smooth/");
+  EXPECT_EQ(w.stationLists().alllist.text(0), "Smooth Jazz;http://smooth/");
   EXPECT_FALSE(w.VrLed7->isLit());
   EXPECT_TRUE(w.AdvGlassButton4->isHidden());
   EXPECT_EQ(h.file("data/alllist.ini")[0], "Smooth Jazz;http://smooth/");
@@ -146,19 +146,19 @@ TEST(WindowLists, EditLineNewLineAndSave) {
   w.CurvyEdit3->setText("Rock;Pop\nNews");
   w.CurvyEdit4->setText("http://h:8000/;");
   w.AdvGlassButton4Click();
-  EXPECT_EQ(w.alllist.text(3), "Rock,Pop News;http://h:8000/%3B");
+  EXPECT_EQ(w.stationLists().alllist.text(3), "Rock,Pop News;http://h:8000/%3B");
   EXPECT_EQ(h.file("data/alllist.ini").size(), 4);
 
   // Empty edits give ";"; editing with no row selected appends.
   w.LMDSpeedButton16Click();
   w.AdvGlassButton4Click();
-  EXPECT_EQ(w.alllist.text(4), ";");
-  w.alllist.setSelected(-1);
+  EXPECT_EQ(w.stationLists().alllist.text(4), ";");
+  w.stationLists().alllist.setSelected(-1);
   w.LMDSpeedButton15Click();
   EXPECT_EQ(w.CurvyEdit3->text(), "") << "the edits keep their text";
   w.CurvyEdit3->setText("Appended");
   w.AdvGlassButton4Click();
-  EXPECT_EQ(w.alllist.text(5), "Appended;");
+  EXPECT_EQ(w.stationLists().alllist.text(5), "Appended;");
 
   // Nothing opens over the waiting view or the settings pages; a list button closes the panel.
   w.AdvSmoothButton10Click();
@@ -176,7 +176,7 @@ TEST(WindowLists, EditLineNewLineAndSave) {
   w.CurvyEdit3->setText("Fav");
   w.CurvyEdit4->setText("http://fav/");
   w.AdvGlassButton4Click();
-  EXPECT_EQ(w.favlist.items(), QStringList({"No favorites", "Fav;http://fav/"})) << "the current station list gets it";
+  EXPECT_EQ(w.stationLists().favlist.items(), QStringList({"No favorites", "Fav;http://fav/"})) << "the current station list gets it";
   w.LMDSpeedButton16Click();
   w.LMDSpeedButton13Click();
   EXPECT_FALSE(w.VrLed8->isLit());
@@ -186,56 +186,56 @@ TEST(WindowLists, EditLineNewLineAndSave) {
 TEST(WindowLists, DeleteLineWithPlaceholdersOnEachList) {
   Lists h({"a;u1", "b;u2", "c;u3"}, {"f;u"}, {"t1", "t2"});
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton17Click();
   EXPECT_EQ(h.radio(), QStringList({"a;u1", "c;u3"}));
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   w.LMDSpeedButton17Click();
-  EXPECT_EQ(w.alllist.selected(), 0) << "the new last row";
+  EXPECT_EQ(w.stationLists().alllist.selected(), 0) << "the new last row";
   w.LMDSpeedButton17Click();
   EXPECT_EQ(h.radio(), QStringList{"No radio"});
-  EXPECT_EQ(w.alllist.selected(), 0);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 0);
   EXPECT_EQ(h.file("data/alllist.ini"), QStringList{"No radio"});
   EXPECT_EQ(w.Label3->text(), "RADIO LIST: 1 items.");
 
   // The favourites when current; the waiting list when its view is shown.
   w.LMDSpeedButton14Click();
-  w.favlist.setSelected(0);
+  w.stationLists().favlist.setSelected(0);
   w.LMDSpeedButton17Click();
   EXPECT_EQ(h.file("data/favlist.ini"), QStringList{"No favorites"});
   w.AdvSmoothButton10Click();
-  w.waitlist.setSelected(1);
+  w.stationLists().waitlist.setSelected(1);
   w.LMDSpeedButton17Click();
   EXPECT_EQ(h.file("data/waiting.ini"), QStringList{"t1"});
   EXPECT_EQ(w.Label5->text(), "WAITING: 1 items.");
-  EXPECT_EQ(w.favlist.items(), QStringList{"No favorites"});
+  EXPECT_EQ(w.stationLists().favlist.items(), QStringList{"No favorites"});
 
   // No selection, or the settings pages shown: nothing.
-  w.waitlist.setSelected(-1);
+  w.stationLists().waitlist.setSelected(-1);
   w.LMDSpeedButton17Click();
-  w.waitlist.setSelected(0);
+  w.stationLists().waitlist.setSelected(0);
   w.AdvGlassButton7Click();
   w.LMDSpeedButton17Click();
-  EXPECT_EQ(w.waitlist.items(), QStringList{"t1"});
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"t1"});
 }
 
 TEST(WindowLists, FavoritesAndWaiting) {
   Lists h;
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
   w.AdvSmoothButton10Click();  // the waiting view over the radio list: the radio row is used all the same
   w.LMDSpeedButton6Click();
-  EXPECT_EQ(w.favlist.items(), QStringList{"Jazz FM;http://jazz/;;;utf8"});
+  EXPECT_EQ(w.stationLists().favlist.items(), QStringList{"Jazz FM;http://jazz/;;;utf8"});
   EXPECT_EQ(h.file("data/favlist.ini"), QStringList{"Jazz FM;http://jazz/;;;utf8"});
   EXPECT_EQ(w.Label4->text(), "FAVORITES: 1 items.");
-  w.alllist.setText(0, "JAZZ FM;HTTP://JAZZ/;;;UTF8");
+  w.stationLists().alllist.setText(0, "JAZZ FM;HTTP://JAZZ/;;;UTF8");
   w.LMDSpeedButton6Click();
-  EXPECT_EQ(w.favlist.count(), 1) << "the same line in other letter case";
+  EXPECT_EQ(w.stationLists().favlist.count(), 1) << "the same line in other letter case";
   // Not from the favourites.
   w.LMDSpeedButton14Click();
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton6Click();
-  EXPECT_EQ(w.favlist.count(), 1);
+  EXPECT_EQ(w.stationLists().favlist.count(), 1);
 
   // ADD TO WAITING needs a title.
   w.AdvSmoothButton32Click();
@@ -245,13 +245,13 @@ TEST(WindowLists, FavoritesAndWaiting) {
   EXPECT_EQ(h.messages().size(), 2);
   w.Label58->setText("Artist - Song");
   w.AdvSmoothButton32Click();
-  EXPECT_EQ(w.waitlist.items(), QStringList{"Artist - Song"});
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"Artist - Song"});
   EXPECT_EQ(h.file("data/waiting.ini"), QStringList{"Artist - Song"});
   EXPECT_EQ(w.Label5->text(), "WAITING: 1 items.");
   h.forget("data/waiting.ini");
   w.Label58->setText("ARTIST - SONG");
   w.AdvSmoothButton32Click();
-  EXPECT_EQ(w.waitlist.count(), 1);
+  EXPECT_EQ(w.stationLists().waitlist.count(), 1);
   EXPECT_TRUE(h.written("data/waiting.ini")) << "written also when nothing was added";
 }
 
@@ -293,7 +293,7 @@ TEST(WindowLists, MoveModeDragsRowsAndWritesOnRelease) {
   h.forget("data/alllist.ini");
   drag(w.LMDListBox2, 0, {1, 3, 7});
   EXPECT_EQ(h.radio(), QStringList({"r1;u", "r2;u", "r3;u", "r0;u"})) << "below the rows: nothing more";
-  EXPECT_EQ(w.alllist.selected(), 3);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 3);
   EXPECT_EQ(w.LMDListBox2->Tag, -1);
   EXPECT_EQ(h.file("data/alllist.ini"), h.radio());
 
@@ -307,9 +307,9 @@ TEST(WindowLists, MoveModeDragsRowsAndWritesOnRelease) {
   QApplication::processEvents();
   h.forget("data/waiting.ini");
   drag(w.LMDListBox8, 2, {0});
-  EXPECT_EQ(w.reklamalist.items(), QStringList({"ad2", "ad0", "ad1"}));
-  EXPECT_EQ(h.file("data/reklama.ini"), w.reklamalist.items());
-  EXPECT_EQ(w.waitlist.items(), QStringList({"w0", "w1", "w2"}));
+  EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList({"ad2", "ad0", "ad1"}));
+  EXPECT_EQ(h.file("data/reklama.ini"), w.stationLists().reklamalist.items());
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList({"w0", "w1", "w2"}));
   EXPECT_FALSE(h.written("data/waiting.ini"));
 
   // The waiting view.
@@ -331,20 +331,20 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
 
   // Play a station whose first title is an advert to be.
   h.audio.nextMeta = "StreamTitle='Jingle';";
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
   pumpEvents();
   ASSERT_NE(w.PlayStream, 0u);
   ASSERT_EQ(w.Label58->text(), "Jingle");
   w.AdvTrackBar1->setPosition(20);
   w.AdvSmoothButton28Click();
-  EXPECT_EQ(w.reklamalist.items(), QStringList{"Jingle"});
+  EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList{"Jingle"});
   EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.2f) << "turned down at once";
   EXPECT_FALSE(w.AdvertPlaying) << "left to the next title";
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList{"No reklama"}) << "REKLAMA writes no file";
   w.Label58->setText("JINGLE");
   w.AdvSmoothButton28Click();
-  EXPECT_EQ(w.reklamalist.count(), 1);
+  EXPECT_EQ(w.stationLists().reklamalist.count(), 1);
 
   // The same title later: matched, turned down when the delayed volume runs.
   h.audio.setMeta(w.PlayStream, "StreamTitle='Song';");
@@ -362,22 +362,22 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   ASSERT_EQ(w.PlayState, "stop");
   w.Label58->setText("Second advert");
   w.AdvSmoothButton28Click();
-  EXPECT_EQ(w.reklamalist.items(), QStringList({"Jingle", "Second advert"}));
+  EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList({"Jingle", "Second advert"}));
   EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
 
   // DELETE: fewer than two rows left gets "No reklama".
-  w.reklamalist.setSelected(-1);
+  w.stationLists().reklamalist.setSelected(-1);
   w.AdvSmoothButton31Click();
-  EXPECT_EQ(w.reklamalist.count(), 2);
-  w.reklamalist.setSelected(0);
+  EXPECT_EQ(w.stationLists().reklamalist.count(), 2);
+  w.stationLists().reklamalist.setSelected(0);
   w.AdvSmoothButton31Click();
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList({"Second advert", "No reklama"}));
-  EXPECT_EQ(w.reklamalist.selected(), 0);
+  EXPECT_EQ(w.stationLists().reklamalist.selected(), 0);
   w.AdvSmoothButton31Click();
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList({"No reklama", "No reklama"}));
   w.Label58->setText("Third");
   w.AdvSmoothButton28Click();
-  EXPECT_EQ(w.reklamalist.items(), QStringList{"Third"});
+  EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList{"Third"});
   w.AdvSmoothButton30Click();
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList{"No reklama"});
 }
@@ -478,7 +478,7 @@ TEST(WindowImport, OtherCommandsRunSafelyWhileItWorks) {
   QObject::connect(w.AdvSmoothProgressBar1, &QProgressBar::valueChanged, [&] {
     if (++step != 2) return;
     w.AdvSmoothButton19->click();  // ignored
-    w.alllist.setSelected(1);      // delete the station whose URL the playlist holds
+    w.stationLists().alllist.setSelected(1);      // delete the station whose URL the playlist holds
     w.LMDSpeedButton17Click();
   });
   w.AdvSmoothButton19->click();
@@ -507,7 +507,7 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
     ASSERT_EQ(h->radio().size(), 4);
 
     typeText(w.CurvyEdit1, "BrA");
-    ASSERT_EQ(w.alllist.selectedText(), "Bravo;http://b.example/");
+    ASSERT_EQ(w.stationLists().alllist.selectedText(), "Bravo;http://b.example/");
     w.AdvSmoothButton14->click();
     w.CurvyEdit3->setText("Bravo Radio");
     w.CurvyEdit4->setText("http://bravo.example/");
@@ -516,10 +516,10 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
     w.AdvSmoothButton3->click();
     drag(w.LMDListBox2, 1, {0});
     w.AdvSmoothButton3->click();
-    ASSERT_EQ(w.alllist.text(0), "Bravo Radio;http://bravo.example/");
+    ASSERT_EQ(w.stationLists().alllist.text(0), "Bravo Radio;http://bravo.example/");
     w.AdvSmoothButton17->click();
 
-    w.alllist.setSelected(2);  // "http://c.example/;http://c.example/"
+    w.stationLists().alllist.setSelected(2);  // "http://c.example/;http://c.example/"
     w.AdvSmoothButton16->click();
   }
   const QStringList radio = h->radio();
@@ -530,10 +530,10 @@ TEST(WindowLists, BuildAListFromNothingAndFindItAfterARestart) {
 
   // Restart on the same folder.
   TZUNO_VORTAK again(appDir);
-  EXPECT_EQ(again.alllist.items(), radio);
-  EXPECT_EQ(again.alllist.text(0), "Bravo Radio;http://bravo.example/");
-  EXPECT_EQ(again.alllist.items().filter("NumberOfEntries").size(), 0);
-  EXPECT_EQ(again.favlist.items(), QStringList{"Bravo Radio;http://bravo.example/"});
+  EXPECT_EQ(again.stationLists().alllist.items(), radio);
+  EXPECT_EQ(again.stationLists().alllist.text(0), "Bravo Radio;http://bravo.example/");
+  EXPECT_EQ(again.stationLists().alllist.items().filter("NumberOfEntries").size(), 0);
+  EXPECT_EQ(again.stationLists().favlist.items(), QStringList{"Bravo Radio;http://bravo.example/"});
   again.close();
 }
 
@@ -547,13 +547,13 @@ TEST(WindowImport, ClosingTheWindowStopsTheImport) {
   QStringList atClose;
   QObject::connect(w.AdvSmoothProgressBar1, &QProgressBar::valueChanged, [&] {
     if (w.AdvSmoothProgressBar1->value() != 3 || !atClose.isEmpty()) return;
-    atClose = w.alllist.items();
+    atClose = w.stationLists().alllist.items();
     w.close();
   });
   w.AdvSmoothButton19->click();
   importEnds(w);
   ASSERT_EQ(atClose.size(), 5);  // Keep and the four rows handled
-  EXPECT_EQ(w.alllist.items(), atClose);
+  EXPECT_EQ(w.stationLists().alllist.items(), atClose);
   EXPECT_FALSE(w.importRunning());
   EXPECT_EQ(h.file("data/alllist.ini"), atClose);
 }

@@ -129,7 +129,7 @@ TEST(OpenStation, ANewPlayDuringAnOpeningSupersedesIt) {
   h.audio.createDelay = std::chrono::milliseconds(150);
   // While the first station connects, the user double-clicks the third.
   QTimer::singleShot(60, &w, [&] {
-    w.alllist.setSelected(2);
+    w.stationLists().alllist.setSelected(2);
     w.LMDSpeedButton1Click();
   });
   w.LMDSpeedButton1Click();
@@ -159,7 +159,7 @@ TEST(OpenStation, StaleEventsOfAFreedStreamAreDropped) {
   const HSTREAM oldPlay = w.PlayStream;
   h.audio.fireOnThread = true;
   h.audio.setMeta(oldPlay, "StreamTitle='Late';");  // posted, not yet handled
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
   pumpEvents();
   EXPECT_NE(w.VrScrollText1->lines(), QStringList{"Late"});
@@ -211,11 +211,11 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   w.LMDSpeedButton10Click();  // previous on the first row: nothing
   EXPECT_TRUE(h.created().empty());
   w.LMDSpeedButton11Click();
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
   w.LMDSpeedButton11Click();
   w.LMDSpeedButton11Click();  // last row: nothing
-  EXPECT_EQ(w.alllist.selected(), 2);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 2);
   EXPECT_EQ(h.created().size(), 4u);
 
   w.SavingTrack = true;
@@ -224,20 +224,20 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
     (w.*handler)();
   EXPECT_EQ(h.messages(), QStringList(3, "Идет запись трека. Пожалуйста дождитесь окончания трека."));
   EXPECT_EQ(h.created().size(), 4u);
-  EXPECT_EQ(w.alllist.selected(), 2);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 2);
 
   // Move mode: the selection still moves, nothing opens.
   w.SavingTrack = false;
   w.CheckBox1->setChecked(true);
   w.LMDSpeedButton10Click();
-  EXPECT_EQ(w.alllist.selected(), 1);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   EXPECT_EQ(h.created().size(), 4u);
 }
 
 TEST(Transport, DelayedVolumeFollowsTheAdvertListOnlyWhilePlaying) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
-  w.reklamalist.setItems({"Advert Jingle"});
+  w.stationLists().reklamalist.setItems({"Advert Jingle"});
   w.AdvTrackBar1->setPosition(7);
   w.LMDSpeedButton1Click();
   h.audio.setMeta(w.PlayStream, "StreamTitle='ADVERT JINGLE';");
@@ -297,11 +297,11 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   EXPECT_FALSE(w.Label37->isHidden());
 
   // Wanted from the waiting list, matched ignoring case.
-  w.waitlist.setItems({"WANTED song"});
+  w.stationLists().waitlist.setItems({"WANTED song"});
   h.audio.setMeta(w.RecStream, "StreamTitle='Wanted Song';");
   pumpEvents();
   EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
-  EXPECT_EQ(w.waitlist.items(), QStringList{"WANTED song"}) << "it leaves the list once its recording is kept";
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"WANTED song"}) << "it leaves the list once its recording is kept";
   EXPECT_FALSE(w.VrLed6->isLit());
   EXPECT_TRUE(w.Label37->isHidden());
 
@@ -354,7 +354,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
   EXPECT_EQ(w.TextMode, "utf8");
-  EXPECT_EQ(w.alllist.text(0), "Radio: One;http://one;;;utf8");
+  EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one;;;utf8");
   EXPECT_EQ(h.readLines("data/alllist.ini").value(0), "Radio: One;http://one;;;utf8");
   // The next title is decoded in the stored mode.
   h.audio.setMeta(w.PlayStream, std::string("StreamTitle='") + "Ария - Штиль" + "';");
@@ -362,14 +362,14 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   EXPECT_EQ(w.Label58->text(), QString::fromUtf8("Ария - Штиль"));
   EXPECT_EQ(w.Label1->text(), "utf8");
   w.LMDSpeedButton27Click();
-  EXPECT_EQ(w.alllist.text(0), "Radio: One;http://one;;;original");
+  EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one;;;original");
   EXPECT_EQ(w.TextMode, "original");
   // An unknown mode: CODE does nothing.
-  w.alllist.setField(0, 4, "UTF8");
+  w.stationLists().alllist.setField(0, 4, "UTF8");
   h.audio.setMeta(w.PlayStream, "StreamTitle='x';");
   pumpEvents();
   w.LMDSpeedButton27Click();
-  EXPECT_EQ(w.alllist.field(0, 4), "UTF8");
+  EXPECT_EQ(w.stationLists().alllist.field(0, 4), "UTF8");
 }
 
 // A station without a text mode shows UTF-8 titles right without CODE, and
@@ -391,7 +391,7 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
   EXPECT_EQ(w.TrackTitle, kino);
   EXPECT_EQ(w.TrackTagTitle, kino);
   EXPECT_EQ(w.TextMode, "");
-  EXPECT_EQ(w.alllist.text(0), "Radio: One;http://one") << "the entry is not changed";
+  EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one") << "the entry is not changed";
 
   struct Step {
     const char *mode;  // field 4 of the station
@@ -412,7 +412,7 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(std::string(s.mode) + (s.detect ? " detect" : " off") + " " + s.sent);
-    w.alllist.setField(0, 4, s.mode);
+    w.stationLists().alllist.setField(0, 4, s.mode);
     w.desktopComforts->detectUtf8Box->setChecked(s.detect);
     h.audio.setMeta(h.play(), "StreamTitle='-';");
     h.audio.setMeta(h.rec(), "StreamTitle='-';");
@@ -454,9 +454,9 @@ TEST(TrackChange, HostileTitlesStayInsideTheRecordingFolder) {
 TEST(OpenStation, OddUrlsFailCleanly) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setItems({"Empty;", "Placeholder", "File;file:///etc/passwd", "Spaces;http://host/a b/Радио"});
+  w.stationLists().alllist.setItems({"Empty;", "Placeholder", "File;file:///etc/passwd", "Spaces;http://host/a b/Радио"});
   for (int row = 0; row < 4; ++row) {
-    w.alllist.setSelected(row);
+    w.stationLists().alllist.setSelected(row);
     w.LMDSpeedButton1Click();
   }
   const auto made = h.created();

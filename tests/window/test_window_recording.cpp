@@ -134,10 +134,10 @@ TEST(TrackRecorder, EncodesWithTheSettingsValueAndThePageShowsIt) {
   // The CUE entries add the track delay in effect.
   w.LMDSpeedButton4Click();
   h.settle();
-  w.StreamRecordSeconds = 600;
+  w.streamRecorder().StreamRecordSeconds = 600;
   h.title("C");
   h.cueWritten();
-  const QStringList cue = h.readLines("record stream/" + w.StreamRecordName + ".cue");
+  const QStringList cue = h.readLines("record stream/" + w.streamRecorder().StreamRecordName + ".cue");
   EXPECT_EQ(cue.value(10), "    INDEX 01 010:07:00");
 
   // NO RECORD set in the value stops the recorders as its box does.
@@ -264,7 +264,7 @@ TEST(TrackRecorder, StationChangeAfterARunStoppedAtAnOldTitle) {
     h.fire();
     h.title("C");
     h.fire();
-    w.alllist.setSelected(1);
+    w.stationLists().alllist.setSelected(1);
     w.LMDSpeedButton1Click();  // to station Two
     EXPECT_TRUE(h.has(kTrackDir + "B.mp3")) << "a finished recording is not cut off";
     h.title("X");
@@ -302,7 +302,7 @@ TEST(TrackRecorder, StationChangeRemovesTheRecordingItCutOff) {
   h.title("C");
   h.fire();
   EXPECT_EQ(w.RecTrackCount, 1);
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
   EXPECT_FALSE(h.has(kTrackDir + "C.mp3"));
   EXPECT_EQ(w.RecTrackCount, 0) << "the counter follows the files that exist";
@@ -378,7 +378,7 @@ TEST(RecordButtons, MessagesAndQueueing) {
   w.LMDSpeedButton19Click();  // group on, A joined and already queued
   EXPECT_TRUE(w.CheckBox2->isChecked());
   w.LMDSpeedButton19Click();
-  w.waitlist.setItems({"No waiting"});
+  w.stationLists().waitlist.setItems({"No waiting"});
   w.LMDSpeedButton19Click();
   EXPECT_EQ(h.messages(), (QStringList{"Трек играет не с начала. Уже есть в очереди.",
                                        "Трек играет не с начала. Ставим в очередь."}));
@@ -493,7 +493,7 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   EXPECT_TRUE(h.messages().isEmpty());
 
   // A station change by the user ends it cleanly, without a new one.
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
   EXPECT_FALSE(w.Timer2->isEnabled());
   EXPECT_EQ(w.streamRecorder().RecStreamCount, 2);
@@ -784,7 +784,7 @@ TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
   const QString shownName = w.VrLabel1->text();
   h.audio.endDownload(w.PlayStream);
   pumpEvents();
-  w.alllist.setSelected(1);  // the user clicks another row while it is down
+  w.stationLists().alllist.setSelected(1);  // the user clicks another row while it is down
   w.watchdog().Timer5->trigger();
   h.settle();
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one");

@@ -57,15 +57,15 @@ TEST(UnreadableFiles, AListThatCouldNotBeReadIsNeverSavedOverAndTheUserIsTold) {
   TZUNO_VORTAK &w = h.start();
   pumpEvents();
 
-  EXPECT_EQ(w.alllist.count(), 5);
-  EXPECT_EQ(w.favlist.count(), 0) << "the view starts as the window defines it";
+  EXPECT_EQ(w.stationLists().alllist.count(), 5);
+  EXPECT_EQ(w.stationLists().favlist.count(), 0) << "the view starts as the window defines it";
   const QString told =
       "data/favlist.ini could not be read (larger than 256 MB). The list starts empty and the file is kept as it "
       "is: changes to this list are not saved until the file can be read.";
   EXPECT_EQ(h.messages(), QStringList{told});
 
   // The user adds a favourite anyway; at exit the file is still not replaced.
-  w.favlist.add("Mine;http://mine");
+  w.stationLists().favlist.add("Mine;http://mine");
   w.close();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(w.savesFailed()) << "the exit status reports it";
@@ -104,7 +104,7 @@ TEST(FailedSaves, AreToldOnceWhileTheWindowIsUpAndClearedByASuccess) {
 
   testing::internal::CaptureStderr();
   textfile::injectWriteFaultForTests(textfile::WriteFault{textfile::WriteStep::Write, 10, ENOSPC});
-  w.alllist.add("New;http://new");
+  w.stationLists().alllist.add("New;http://new");
   w.saveLists();
   w.saveLists();  // the same failure again is not told again
   pumpEvents();
@@ -162,7 +162,7 @@ TEST(FailedSaves, AFullDiskAtExitKeepsTheSettingsAndEveryList) {
   ASSERT_FALSE(before["zuno.ini"].isEmpty());
 
   auto w = std::make_unique<TZUNO_VORTAK>(app);
-  w->favlist.add("One more;http://more");
+  w->stationLists().favlist.add("One more;http://more");
   w->PlayCount = 41;
   {
     QFile filler(app + "filler");

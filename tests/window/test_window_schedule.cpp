@@ -50,7 +50,7 @@ TEST(ScheduledRecording, StartsSurvivesALostConnectionAndEndsOnTimeThenThePrevio
   Window h;
   TZUNO_VORTAK &w = h.w();
   w.CheckBox12->setChecked(true);  // MP3
-  h.w().alllist.setSelected(1);
+  h.w().stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();  // Two plays
   pumpEvents();
   ASSERT_EQ(h.playing(), "http://two.example/live");

@@ -174,9 +174,9 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
     TZUNO_VORTAK &w = h.start();
     w.move(60, 40);
     w.VrWheel1->setPosition(60);
-    w.alllist.setSelected(2);
+    w.stationLists().alllist.setSelected(2);
     w.LMDSpeedButton14Click();  // favourites
-    w.favlist.setSelected(2);
+    w.stationLists().favlist.setSelected(2);
     w.LMDRadioButton1->setChecked(false);
     w.CheckBox4->setChecked(true);
     w.CurvyEdit5->setText("45");
@@ -210,8 +210,8 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
   EXPECT_FALSE(w.VrLed10->isLit());
   EXPECT_EQ(w.PlayingList, 2);
   EXPECT_EQ(w.PlayingRow, 2);
-  EXPECT_EQ(w.alllist.selected(), 2);
-  EXPECT_EQ(w.favlist.selected(), 2);
+  EXPECT_EQ(w.stationLists().alllist.selected(), 2);
+  EXPECT_EQ(w.stationLists().favlist.selected(), 2);
   EXPECT_FALSE(w.LMDRadioButton1->isChecked());
   EXPECT_TRUE(w.CheckBox4->isChecked());
   EXPECT_EQ(w.CurvyEdit5->text(), "45");

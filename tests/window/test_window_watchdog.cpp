@@ -76,8 +76,8 @@ TEST(Watchdog, RetriesAFailingStationAtEveryTickWithoutLimit) {
 TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
   Window h(NetworkState::Offline);
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setItems({"Here;http://127.0.0.1:8000/live"});
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setItems({"Here;http://127.0.0.1:8000/live"});
+  w.stationLists().alllist.setSelected(0);
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
@@ -94,7 +94,7 @@ TEST(Watchdog, TheLostStationIsReopenedWithoutASelection) {
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
-  w.alllist.setSelected(-1);
+  w.stationLists().alllist.setSelected(-1);
   const size_t before = h.creations();
   w.watchdog().Timer5->trigger();
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
@@ -192,7 +192,7 @@ TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
 TEST(SleepTimer, FiresWithNoStreamAndOpensTheSelectedStation) {
   Window h;
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(1);
+  w.stationLists().alllist.setSelected(1);
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
@@ -272,7 +272,7 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   EXPECT_TRUE(h.audio.stream(oldPlay)->freed);
   EXPECT_TRUE(h.audio.stream(oldRec)->freed);
 
-  EXPECT_EQ(w.waitlist.items(), QStringList{"New - Title"}) << "queued, the placeholder gone";
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"}) << "queued, the placeholder gone";
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"New - Title"});
   EXPECT_FALSE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
 
@@ -294,14 +294,14 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   w.TrackState = TrackStateKind::Wait;
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
-  EXPECT_EQ(w.waitlist.items(), QStringList{"New - Title"});
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"});
 
   // The comparison is exact: the title in other letter case is queued too.
   w.TrackTitle = "NEW - TITLE";
   w.TrackState = TrackStateKind::Not;
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
-  EXPECT_EQ(w.waitlist.items(), (QStringList{"New - Title", "NEW - TITLE"}));
+  EXPECT_EQ(w.stationLists().waitlist.items(), (QStringList{"New - Title", "NEW - TITLE"}));
 }
 
 TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
@@ -310,7 +310,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
     TZUNO_VORTAK &w = h.w();
     w.SavingTrack = false;  // only the group recording wants it
     w.AdvSmoothButton18Click();
-    EXPECT_EQ(w.waitlist.items(), QStringList{"New - Title"});
+    EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"});
   }
   {
     Recording h;
@@ -318,7 +318,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
     w.SavingTrack = false;
     w.CheckBox2->setChecked(false);
     w.AdvSmoothButton18Click();
-    EXPECT_EQ(w.waitlist.items(), QStringList{"No waiting"});
+    EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
     EXPECT_FALSE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")))
         << "a recording nobody keeps goes all the same";
   }
@@ -327,7 +327,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
     TZUNO_VORTAK &w = h.w();
     w.TrackTitle = "";
     w.AdvSmoothButton18Click();
-    EXPECT_EQ(w.waitlist.items(), QStringList{"No waiting"});
+    EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
   }
 }
 
@@ -339,7 +339,7 @@ TEST(ExtremeReload, AnOldTrackLeavesTheWaitingListAndEveryFileAlone) {
   h.writeBytes("data/waiting.ini", waiting);
   w.TrackState = TrackStateKind::Old;
   w.AdvSmoothButton18Click();
-  EXPECT_EQ(w.waitlist.items(), QStringList{"No waiting"});
+  EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
   EXPECT_EQ(h.readBytes("data/waiting.ini"), waiting);
   EXPECT_TRUE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
   EXPECT_FALSE(w.SavingTrack);
@@ -349,13 +349,13 @@ TEST(ExtremeReload, AnOldTrackLeavesTheWaitingListAndEveryFileAlone) {
 TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
   Recording h;
   TZUNO_VORTAK &w = h.w();
-  w.alllist.setSelected(-1);
+  w.stationLists().alllist.setSelected(-1);
   const size_t before = h.creations();
   w.AdvSmoothButton18Click();
   EXPECT_EQ(h.creations(), before);
   EXPECT_EQ(w.PlayStream, 0u);
   // The sleep timer then opens a station instead of toggling a freed one.
-  w.alllist.setSelected(0);
+  w.stationLists().alllist.setSelected(0);
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
@@ -368,7 +368,7 @@ TEST(ExtremeReload, DuringAnOpeningStopsItQuietly) {
   h.audio.createDelay = std::chrono::milliseconds(150);
   // While the station connects, the user deselects it and presses EXTREME RELOAD.
   QTimer::singleShot(60, &w, [&] {
-    w.alllist.setSelected(-1);
+    w.stationLists().alllist.setSelected(-1);
     w.AdvSmoothButton18Click();
   });
   w.LMDSpeedButton1Click();
@@ -438,10 +438,10 @@ TEST(WebSearch, WaitingViewSearchesTheSelectedRowEvenThePlaceholder) {
   Window h;
   TZUNO_VORTAK &w = h.w();
   w.AdvSmoothButton10Click();  // WAITING
-  w.waitlist.setSelected(-1);
+  w.stationLists().waitlist.setSelected(-1);
   emit w.AdvGlassButton18->clicked();
   EXPECT_TRUE(h.shell.opened.isEmpty());
-  w.waitlist.setSelected(0);
+  w.stationLists().waitlist.setSelected(0);
   w.LMDRadioButton2->setChecked(true);
   emit w.AdvGlassButton18->clicked();
   EXPECT_EQ(opened(h).size(), 2);
