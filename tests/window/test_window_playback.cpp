@@ -33,6 +33,7 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   h.audio.positionScript = {{100, 50, 0}, {100, 75, 0}, {100, 76, 0}, {100, 90, 0}};
   w.ed_ProxyServer->setText("proxy.local:3128");
   w.LMDSpeedButton1Click();
+  waitOpening(w);
 
   const auto made = h.created();
   ASSERT_EQ(made.size(), 2u);
@@ -72,6 +73,7 @@ TEST(OpenStation, UnknownEndSkipsTheWaitAndWmaGetsItsOwnSync) {
   h.audio.positionScript = {{QWORD(-1), 0, 0}};
   h.audio.nextWmaTags = {"Title=x"};
   h.w().LMDSpeedButton1Click();
+  waitOpening(h.w());
   const FakeStream ps = *h.audio.stream(h.play());
   EXPECT_EQ(ps.positionIndex, 0);
   EXPECT_TRUE(ps.hasSync(BASS_SYNC_WMA_META));
@@ -87,6 +89,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   w.ResumePlayback = "off";
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.countLogged("StreamCreateURL"), 1u) << "no silent connection after the audible one failed";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
@@ -97,6 +100,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   EXPECT_FALSE(h.audio.logged("ChannelSetSync"));
   // The next opening that works applies and empties them: the station comes back muted.
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.PlayState, "stop");
   EXPECT_FALSE(w.VrLed11->isLit());
   EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
@@ -107,6 +111,7 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   w.VrLed3->setLit(true);
   w.SavingTrack = true;
   h.audio.fireOnThread = true;
@@ -130,8 +135,10 @@ TEST(OpenStation, ANewPlayDuringAnOpeningSupersedesIt) {
   QTimer::singleShot(60, &w, [&] {
     w.alllist.setSelected(2);
     w.LMDSpeedButton1Click();
+    waitOpening(w);
   });
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   pumpEvents();
   const auto made = h.created();
   ASSERT_EQ(made.size(), 4u);
@@ -155,11 +162,13 @@ TEST(OpenStation, StaleEventsOfAFreedStreamAreDropped) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   const HSTREAM oldPlay = w.PlayStream;
   h.audio.fireOnThread = true;
   h.audio.setMeta(oldPlay, "StreamTitle='Late';");  // posted, not yet handled
   w.alllist.setSelected(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   pumpEvents();
   EXPECT_NE(w.VrScrollText1->lines(), QStringList{"Late"});
   EXPECT_EQ(w.PlayCount, 2);
@@ -169,6 +178,7 @@ TEST(Transport, MuteUnmuteVolumeAndMeters) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   const HSTREAM ps = w.PlayStream;
   w.LMDSpeedButton2Click();  // mute
   EXPECT_EQ(w.PlayState, "stop");
@@ -208,12 +218,16 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton10Click();  // previous on the first row: nothing
+  waitOpening(w);
   EXPECT_TRUE(h.created().empty());
   w.LMDSpeedButton11Click();
+  waitOpening(w);
   EXPECT_EQ(w.alllist.selected(), 1);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
   w.LMDSpeedButton11Click();
+  waitOpening(w);
   w.LMDSpeedButton11Click();  // last row: nothing
+  waitOpening(w);
   EXPECT_EQ(w.alllist.selected(), 2);
   EXPECT_EQ(h.created().size(), 4u);
 
@@ -229,6 +243,7 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   w.SavingTrack = false;
   w.CheckBox1->setChecked(true);
   w.LMDSpeedButton10Click();
+  waitOpening(w);
   EXPECT_EQ(w.alllist.selected(), 1);
   EXPECT_EQ(h.created().size(), 4u);
 }
@@ -239,6 +254,7 @@ TEST(Transport, DelayedVolumeFollowsTheAdvertListOnlyWhilePlaying) {
   w.reklamalist.setItems({"Advert Jingle"});
   w.AdvTrackBar1->setPosition(7);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   h.audio.setMeta(w.PlayStream, "StreamTitle='ADVERT JINGLE';");
   pumpEvents();
   EXPECT_TRUE(w.AdvertPlaying);
@@ -257,6 +273,7 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
   h.audio.setMeta(w.RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
@@ -285,6 +302,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   // Recorded before, as FLAC only.
   h.writeBytes(trackRelativePath("Radio One", "Done Song", RecordFormat::Flac), "x");
   h.audio.setMeta(w.RecStream, "StreamTitle='Done Song';");
@@ -322,6 +340,7 @@ TEST(TrackChange, CueEntryWhileAStreamRecordingRuns) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   QDir().mkpath(h.path("record stream/Radio One"));
   w.StreamRecordName = "Radio One/20150305-140307-Radio One";
   w.CueTrackNumber = 1;
@@ -349,6 +368,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   // The server sends UTF-8 bytes; read in the 8-bit code page they look garbled.
   h.audio.nextMeta = std::string("StreamTitle='") + "Кино - Группа крови" + "';";
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_NE(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
@@ -384,6 +404,7 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
   const std::string cp1251 = "StreamTitle='\xCA\xE8\xED\xEE - \xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8';";
   h.audio.nextMeta = utf8;
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.Label58->text(), kino);
   EXPECT_EQ(w.VrScrollText1->lines().value(0), kino);
   EXPECT_EQ(w.Label59->text(), "(Radio One) " + kino);
@@ -434,6 +455,7 @@ TEST(TrackChange, HostileTitlesStayInsideTheRecordingFolder) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   const std::string titles[] = {"StreamTitle='../../../etc/passwd';", "StreamTitle='a\"b\" c';",
                                 std::string("StreamTitle='") + std::string(4000, 'z') + "';",
                                 "StreamTitle='\x01\t\r\nx';", "no marker at all", ""};
@@ -457,6 +479,7 @@ TEST(OpenStation, OddUrlsFailCleanly) {
   for (int row = 0; row < 4; ++row) {
     w.alllist.setSelected(row);
     w.LMDSpeedButton1Click();
+    waitOpening(w);
   }
   const auto made = h.created();
   ASSERT_EQ(made.size(), 8u);
@@ -469,6 +492,7 @@ TEST(OpenStation, ClosingTheWindowWhileConnectingEndsCleanly) {
   h.audio.createDelay = std::chrono::milliseconds(200);
   QTimer::singleShot(50, &w, [&] { w.close(); });
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_TRUE(h.audio.logged("Free"));
   for (HSTREAM s : h.created()) EXPECT_TRUE(h.audio.stream(s)->freed);
   EXPECT_FALSE(h.audio.logged("ChannelPlay"));
