@@ -105,7 +105,6 @@ Mpris::Mpris(TZUNO_VORTAK *window) : w_(window) {
 }
 
 Mpris::~Mpris() {
-  w_->onPlayerStateChanged = nullptr;
   if (!service_.isEmpty()) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(kPath);
@@ -132,28 +131,29 @@ bool Mpris::registerOnSessionBus() {
   lastStatus_ = playbackStatus();
   lastMetadata_ = metadata();
   lastVolume_ = volume();
-  w_->onPlayerStateChanged = [this] { stateMayHaveChanged(); };
+  connect(&w_->player(), &core::Player::stateChanged, this, &Mpris::stateMayHaveChanged);
   return true;
 }
 
 QString Mpris::playbackStatus() const {
-  if (w_->PlayStream == 0) return QStringLiteral("Stopped");
-  return w_->VrLed11->isLit() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+  if (w_->player().PlayStream == 0) return QStringLiteral("Stopped");
+  return w_->player().audible() ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
 QVariantMap Mpris::metadata() const {
   QVariantMap m;
-  if (w_->PlayStream == 0) {
+  const core::Player &p = w_->player();
+  if (p.PlayStream == 0) {
     // Nothing plays: the title says why, when a station failed.
-    if (!w_->StationFailure.isEmpty()) {
+    if (!p.StationFailure.isEmpty()) {
       m.insert(QStringLiteral("mpris:trackid"),
                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
-      m.insert(QStringLiteral("xesam:title"), w_->StationFailure);
+      m.insert(QStringLiteral("xesam:title"), p.StationFailure);
     }
     return m;
   }
-  const QString shown = w_->Label58->text();
-  const QString station = w_->VrLabel1->text();
+  const QString shown = p.titleLine();
+  const QString station = p.stationLine();
   // Each new title (or station) is a new track for the desktop.
   const QString key = station + QChar(0) + shown;
   if (key != lastTitleKey_) {
@@ -169,7 +169,7 @@ QVariantMap Mpris::metadata() const {
   return m;
 }
 
-double Mpris::volume() const { return qBound(0, w_->VrWheel1->position() - 10, 100) / 100.0; }
+double Mpris::volume() const { return qBound(0.0, std::round(double(w_->player().volume()) * 100) / 100.0, 1.0); }
 
 void Mpris::setVolume(double v) {
   if (!std::isfinite(v)) return;
@@ -189,13 +189,13 @@ void Mpris::later(std::function<void(TZUNO_VORTAK *)> fn) {
 void Mpris::play() {
   later([](TZUNO_VORTAK *w) {
     if (w->PlayStream == 0) w->LMDSpeedButton1Click();          // Play: open the selected station
-    else if (!w->VrLed11->isLit()) w->LMDSpeedButton2Click();  // muted: the toggle brings the sound back
+    else if (!w->player().audible()) w->LMDSpeedButton2Click();  // muted: the toggle brings the sound back
   });
 }
 
 void Mpris::pause() {
   later([](TZUNO_VORTAK *w) {
-    if (w->PlayStream != 0 && w->VrLed11->isLit()) w->LMDSpeedButton2Click();
+    if (w->PlayStream != 0 && w->player().audible()) w->LMDSpeedButton2Click();
   });
 }
 

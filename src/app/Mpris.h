@@ -2,10 +2,10 @@
 // The window on the session bus as an MPRIS2 media player
 // (org.mpris.MediaPlayer2.kestrova), so media keys, desktop media widgets
 // and phone remotes control it. Every method runs the window's own handler
-// for the matching button; the properties read the window's state, and a
-// PropertiesChanged signal follows each change: the window's handlers tell
-// the adaptor when they changed something (TZUNO_VORTAK::onPlayerStateChanged),
-// and the changes of one pass of the event loop go out as one signal.
+// for the matching button; the properties read the player's facts
+// (core/Player.h), and a PropertiesChanged signal follows each change: the
+// adaptor listens to the player's stateChanged(), and the changes of one
+// pass of the event loop go out as one signal.
 // Commands run just after their call is answered, so no caller waits for an
 // opening or for a message's Ok.
 //
@@ -51,7 +51,7 @@ class Mpris : public QObject {
   QString openUri(const QString &uri);
 
  private:
-  void stateMayHaveChanged();  // from the window's handlers
+  void stateMayHaveChanged();  // on the player's stateChanged()
   void announceChanges();
   void later(std::function<void(TZUNO_VORTAK *)> fn);
   void announce(const QString &interface, const QVariantMap &changed);

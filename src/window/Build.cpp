@@ -99,7 +99,15 @@ const QColor kGreen(0, 255, 0);
 TZUNO_VORTAK *TZUNO_VORTAK::instance() { return g_window.load(); }
 
 TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
-    : QWidget(parent), settings_(new core::Settings(this)) {
+    : QWidget(parent),
+      player_(std::make_unique<core::Player>()),
+      PlayStream(player_->PlayStream),
+      RecStream(player_->RecStream),
+      IsWmaStream(player_->IsWmaStream),
+      PlayState(player_->PlayState),
+      OpenedStationUrl(player_->OpenedStationUrl),
+      settings_(new core::Settings(this)),
+      StationFailure(player_->StationFailure) {
   setObjectName(QStringLiteral("ZUNO_VORTAK"));
   // Named labels tell screen readers what they show (the title, a counter).
   installAccessibleLabels(this);
@@ -134,6 +142,19 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
   styleByRole(this);
   wireHandlers();
   buildDesktopAccess();
+
+  // The player reports; the window shows, and takes the opening's own steps.
+  core::Player *p = player_.get();
+  connect(p, &core::Player::failed, this, &TZUNO_VORTAK::stationOpeningFailed);
+  connect(p, &core::Player::buffering, this, &TZUNO_VORTAK::stationBuffering);
+  connect(p, &core::Player::opened, this, &TZUNO_VORTAK::stationOpened);
+  connect(p, &core::Player::playTitleChanged, this, &TZUNO_VORTAK::PlayTitleChanged);
+  connect(p, &core::Player::recTitleChanged, this, &TZUNO_VORTAK::RecTitleChanged);
+  connect(p, &core::Player::downloadEnded, this, &TZUNO_VORTAK::DownloadEnded);
+  connect(p, &core::Player::audibleChanged, VrLed11, &Led::setLit);
+  connect(p, &core::Player::stationLineChanged, VrLabel1, &QLabel::setText);
+  connect(p, &core::Player::titleLineChanged, Label58, &QLabel::setText);
+  p->setVolume(wheelVolume());
 
   if (!appDir.isEmpty()) setApplicationFolderOverride(appDir);
   g_window.store(this);

@@ -193,9 +193,9 @@ bool TZUNO_VORTAK::playStartupStation(const QString &name, const QString &url) {
   QString stored = wanted;
   stored.replace(QLatin1Char(';'), QLatin1String("%3B")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
   stopLevelMeters();
-  PlayState = QStringLiteral("play");
+  player().setPlayState(QStringLiteral("play"));
   TextMode = QStringLiteral("original");
-  VrLed11->setLit(false);
+  player().setAudible(false);
   pendingRadioRow = cleanName.trimmed() + QLatin1Char(';') + stored;
   playStationUrl(QUrl(wanted, QUrl::TolerantMode).toEncoded(), cleanName.trimmed());
   return true;

@@ -261,12 +261,19 @@ void TZUNO_VORTAK::directoryPlay() {
   }
   if (settings().directoryClicks()) d->client->countClick(s.uuid);
   d->status->setText(QStringLiteral("opening: %1").arg(s.name));
-  const quint64 opening = openingGeneration + 1;
+  d->awaitedOpening = player().openingGeneration + 1;
+  d->awaitedName = s.name;
   LMDSpeedButton1Click();
-  // The opening is over unless a newer one took its place meanwhile.
-  if (openingGeneration == opening && directoryPage->status->text().startsWith(QLatin1String("opening: ")))
+}
+
+void TZUNO_VORTAK::directoryOpeningEnded() {
+  // Said of the opening the page started, unless a newer one took its place.
+  DirectoryPage *d = directoryPage;
+  if (!d || d->awaitedOpening != player().openingGeneration) return;
+  d->awaitedOpening = 0;
+  if (d->status->text().startsWith(QLatin1String("opening: ")))
     d->status->setText((PlayStream != 0 ? QStringLiteral("playing: %1") : QStringLiteral("the station does not answer: %1"))
-                           .arg(s.name));
+                           .arg(d->awaitedName));
 }
 
 void TZUNO_VORTAK::directoryAddToRadioList() {

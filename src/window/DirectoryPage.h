@@ -37,6 +37,8 @@ class DirectoryPage : public QObject {
   std::vector<DirectoryStation> stations;  // the rows of `results`, in order
   DirectoryQuery shownQuery;        // the search the results belong to
   int nextOffset = 0;               // where MORE continues
+  quint64 awaitedOpening = 0;       // the opening PLAY started (its number), 0 when none
+  QString awaitedName;              // the station it opens, as the status line names it
   bool more = false;                // the last page was full: MORE may find more
 
   // The station of the selected result, or null.

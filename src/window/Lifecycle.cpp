@@ -109,7 +109,7 @@ void TZUNO_VORTAK::FormCreate() {
   // so until the first station plays.
   if (audioApi().NoSoundDevice()) {
     VrScrollText1->setLines({QStringLiteral("No sound device: playing silently")});
-    Label58->setText(QStringLiteral("No sound device: playing silently"));
+    player().setTitleLine(QStringLiteral("No sound device: playing silently"));
   }
 
   // 11. Plug-ins, results ignored.
@@ -148,6 +148,8 @@ void TZUNO_VORTAK::FormCreate() {
 void TZUNO_VORTAK::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  // An opening under way ends here: its streams go with the audio library.
+  player().abandonOpening();
   if (scheduleRunner_) scheduleRunner_->stop();
   // An import at work stops; the rows it appended are saved below.
   if (playlistImport_) playlistImport_->cancel();

@@ -85,6 +85,7 @@ namespace core {
 class PlaylistImport;
 class StreamRecorder;
 }
+#include "core/Player.h"
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -123,11 +124,13 @@ class TZUNO_VORTAK : public QWidget {
   qint32 PlayingList = 0, PlayingRow = 0;
   QString TextMode;
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
-  HSTREAM PlayStream = 0, RecStream = 0;
-  // The streams whose syncs the last opening attached; events of any other
-  // stream (freed since) are dropped.
-  HSTREAM SyncedPlayStream = 0, SyncedRecStream = 0;
-  bool IsWmaStream = false;
+  // The player session (core/Player.h): the streams, the opening, what is
+  // heard. The names below are its facts, kept as the handlers know them.
+  core::Player &player() { return *player_; }
+  const core::Player &player() const { return *player_; }
+  std::unique_ptr<core::Player> player_;
+  HSTREAM &PlayStream, &RecStream;
+  const bool &IsWmaStream;
   QString ResumePlayback, ResumeStreamRecord, ResumeGroupRecord;
   static constexpr const char *UserAgent = "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US)";
   QString TrackFilePath;
@@ -135,16 +138,16 @@ class TZUNO_VORTAK : public QWidget {
   bool TrackFileUnfinished = false;
   TrackStateKind TrackState = TrackStateKind::Not;
   bool SavingTrack = false;
-  QString PlayState;
+  const QString &PlayState;
   bool PendingTrackDiscard = false;
   bool AdvertPlaying = false;
   QString TrackTitle;
   // The title of the same title change as TrackTitle as the station sent it
   // (decoded, not cleaned): what a kept recording's tags say.
   QString TrackTagTitle;
-  // The URL of the station opened last, as handed to the audio library, and
-  // its name as the list holds it (VrLabel1 shows it cleaned).
-  QString OpenedStationUrl;
+  // The URL of the station opened last, as handed to the audio library (the
+  // player's), and its name as the list holds it (VrLabel1 shows it cleaned).
+  const QString &OpenedStationUrl;
   QString OpenedStationName;
   // The station's name in recordings' tags: the list's name, else the shown one.
   QString stationNameForTags() const;
@@ -287,12 +290,22 @@ class TZUNO_VORTAK : public QWidget {
   bool savesFailed() const { return !failedSaves_.isEmpty(); }
 
   // ---- Stream opening and transport --------------------------------------
+  // Starts opening a station: the player connects, buffers and starts the
+  // streams while the window goes on; the opening's steps that the window
+  // takes run as the player reports them (below). The opening is under way
+  // while player().openingBusy().
   void OpenStation(const QByteArray &url);
+  void stationOpeningFailed(const QString &why);
+  void stationBuffering(int percent);
+  void stationOpened();
+  // After an opening ended (played or failed): a station from outside joins
+  // the radio list, the directory page says how it went.
+  void openingEnded();
   void DownloadEnded();
   // Why the last opening failed or the station dropped, in plain words
   // ("Connection refused", "HTTP 404 Not Found", "Connection lost"); empty
   // once a station plays. The title line shows it, MPRIS names it.
-  QString StationFailure;
+  const QString &StationFailure;
   void showStationFailure(const QString &reason);
   void LMDSpeedButton1Click();   // Play
   void LMDSpeedButton2Click();   // stop/play toggle
@@ -461,13 +474,6 @@ class TZUNO_VORTAK : public QWidget {
   // IMPORT PLAYLIST picks its file through this when set (tests set it);
   // otherwise the open dialog asks. An empty path means cancelled.
   std::function<QString()> choosePlaylistFile;
-  // Told after a handler changed what desktop media controls show (playing
-  // or muted, the stream, the station, the title, the volume); the MPRIS
-  // adaptor listens here instead of looking at the window on a timer.
-  std::function<void()> onPlayerStateChanged;
-  void playerStateChanged() {
-    if (onPlayerStateChanged) onPlayerStateChanged();
-  }
   // Longest stretch of import work between two repaints of its progress, in
   // ms; 0 repaints after every row.
   int ImportYieldMs = 25;
@@ -554,6 +560,7 @@ class TZUNO_VORTAK : public QWidget {
   void directoryAddToRadioList();   // ADD TO RADIO LIST
   void directoryAddToFavorites();   // ADD TO FAVORITES on the page
   void directoryClicksToggled();    // the click counter check box
+  void directoryOpeningEnded();     // the status line says whether the chosen station plays
 
   // ---- Window behaviour -----------------------------------------------------
   void VrLabel2MouseDown(QMouseEvent *);
@@ -577,8 +584,6 @@ class TZUNO_VORTAK : public QWidget {
   // Sets the window's client position (top, left) as stored in the settings.
   void setWindowTopLeft(int top, int left);
 
-  // Counts openings, so an opening superseded by a newer one stops quietly.
-  quint64 openingGeneration = 0;
 
  protected:
   void closeEvent(QCloseEvent *e) override;

@@ -342,10 +342,7 @@ void TZUNO_VORTAK::Timer3Timer() {
 
 bool TZUNO_VORTAK::cutAtSilence() const { return settings().cutAtSilence(); }
 
-void TZUNO_VORTAK::applyTrackCutLag() {
-  if (RecStream != 0)
-    BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, cutAtSilence() ? float(kTrackCutReachSeconds) : 0.0f);
-}
+void TZUNO_VORTAK::applyTrackCutLag() { player().setRecordLag(cutAtSilence() ? kTrackCutReachSeconds : 0); }
 
 void TZUNO_VORTAK::hurryTrackCut() {
   if (RecStream != 0 && cutAtSilence()) BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, 0.0f);

@@ -77,6 +77,8 @@ void ScheduleRunner::start() {
   timer_->setInterval(1000);
   QObject::connect(timer_, &QTimer::timeout, w_, [this] { tick(); });
   timer_->start();
+  // A run's recording starts as soon as its station plays.
+  QObject::connect(&w_->player(), &core::Player::opened, timer_, [this] { tick(); });
   refreshList();
 }
 

@@ -64,8 +64,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
 
   // 6. Full window.
   VrScrollText1->setLines({title});
-  Label58->setText(title);
-  playerStateChanged();
+  player().setTitleLine(title);
 
   // 7. A running stream recording gets a CUE entry for a new title (an
   // encoder that died has ended it first).

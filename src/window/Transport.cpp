@@ -44,9 +44,9 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
 
   // 5.-6. Heard again, titles read as sent, and the list shown is the one
   // the station plays from.
-  PlayState = QStringLiteral("play");
+  player().setPlayState(QStringLiteral("play"));
   TextMode = QStringLiteral("original");
-  VrLed11->setLit(false);
+  player().setAudible(false);
   if (const int shown = shownStationList()) {
     PlayingList = shown;
     PlayingRow = stationList(shown)->selected();
@@ -65,29 +65,27 @@ void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
   applyProxy();
   PendingTrackDiscard = true;
-  OpenStation(url);
-  addPendingRadioRow();
+  OpenStation(url);  // a station from outside joins the radio list once it plays (openingEnded)
 }
 
 void TZUNO_VORTAK::LMDSpeedButton2Click() {
   stopLevelMeters();
   if (PlayStream == 0) return;
   if (CheckBox1->isChecked()) return;
-  if (!VrLed11->isLit()) {
+  if (!player().audible()) {
     BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
-    PlayState = QStringLiteral("play");
-    VrLed11->setLit(true);
+    player().setPlayState(QStringLiteral("play"));
+    player().setAudible(true);
     Timer1->setEnabled(true);
     AdvGlassButton12->setSymbol(GlassButton::Symbol::Play);
   } else {
     BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, 0.0f);
-    PlayState = QStringLiteral("stop");
+    player().setPlayState(QStringLiteral("stop"));
     VrMeter1->setValue(0);
     VrMeter2->setValue(0);
-    VrLed11->setLit(false);
+    player().setAudible(false);
     AdvGlassButton12->setSymbol(GlassButton::Symbol::Pause);
   }
-  playerStateChanged();
 }
 
 static void stepStation(TZUNO_VORTAK *w, int step) {
@@ -116,9 +114,8 @@ void TZUNO_VORTAK::VrWheel1Change() {
     VrWheel1->setPosition(p < 10 ? 10 : 110);  // runs this handler again with the clamped value
     return;
   }
-  if (PlayState == QLatin1String("play")) BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
+  player().setVolume(wheelVolume());  // heard at once while PlayState is "play"
   AdvTrackBar8->setPosition(p - 10);
-  playerStateChanged();
 }
 
 void TZUNO_VORTAK::AdvTrackBar8Change() { VrWheel1->setPosition(AdvTrackBar8->position() + 10); }

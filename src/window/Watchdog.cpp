@@ -63,9 +63,9 @@ void TZUNO_VORTAK::Timer5Timer(const QByteArray &url, const QString &name) {
     return;
   }
   stopLevelMeters();
-  PlayState = QStringLiteral("play");
+  player().setPlayState(QStringLiteral("play"));
   TextMode = QStringLiteral("original");
-  VrLed11->setLit(false);
+  player().setAudible(false);
   playStationUrl(url, name);
 }
 
@@ -149,14 +149,9 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // 2. Encoders end, streams go. An opening still waiting for its streams
   // stops quietly, events the freed streams posted are dropped, and no
   // handle of a freed stream is used again.
-  ++openingGeneration;
-  SyncedPlayStream = SyncedRecStream = 0;
   BASS_Encode_Stop(PlayStream);
   BASS_Encode_Stop(RecStream);
-  BASS_StreamFree(PlayStream);
-  BASS_StreamFree(RecStream);
-  PlayStream = RecStream = 0;
-  playerStateChanged();
+  player().close();
 
   // 3. A recording of a new track that was to be kept is cut off: its title
   // waits for the track to play again from its beginning, and the partial

@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "storage/Rows.h"
 #include "storage/TextFile.h"
@@ -16,6 +17,9 @@ WindowHarness::WindowHarness() {
 
 WindowHarness::~WindowHarness() {
   window_.reset();
+  // A connection still under way ends against this harness's audio double,
+  // and its result is dropped here, not in the next test.
+  QTest::qWaitFor([] { return core::Player::workersRunning() == 0; }, 15000);
   pumpEvents();
   setApplicationFolderOverride(QString());
   shell.uninstall();
@@ -56,4 +60,8 @@ void WindowHarness::stop() {
 
 void pumpEvents(int times) {
   for (int i = 0; i < times; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool waitOpening(TZUNO_VORTAK &w, int timeoutMs) {
+  return QTest::qWaitFor([&w] { return !w.player().openingBusy(); }, timeoutMs);
 }

@@ -41,3 +41,7 @@ class WindowHarness {
 
 // Runs pending events (posted sync events, queued handlers).
 void pumpEvents(int times = 3);
+
+// Lets an opening under way end (the station plays or failed), running the
+// events it advances on; true unless it was still under way after timeoutMs.
+bool waitOpening(TZUNO_VORTAK &w, int timeoutMs = 10000);

@@ -37,7 +37,7 @@ struct RealWindow {
   // the watchdog is armed again.
   bool failedRetry(quint64 generation, int timeoutMs) {
     return QTest::qWaitFor(
-        [&] { return w().openingGeneration >= generation && w().watchdog().Timer5->isEnabled() && w().PlayStream == 0; },
+        [&] { return w().player().openingGeneration >= generation && w().watchdog().Timer5->isEnabled() && w().PlayStream == 0; },
         timeoutMs);
   }
   RealAudioEngine engine;
@@ -99,9 +99,9 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
 
   // Twenty seconds without a source: every tick retries and fails, and the
   // resume flags survive the failures.
-  const quint64 before = w.openingGeneration;
+  const quint64 before = w.player().openingGeneration;
   QTest::qWait(20000);
-  const quint64 retries = w.openingGeneration - before;
+  const quint64 retries = w.player().openingGeneration - before;
   EXPECT_GE(retries, 3u) << "one retry per watchdog interval";
   EXPECT_LE(retries, 20000u / (intervalS * 1000) + 1);
   EXPECT_EQ(w.ResumeStreamRecord, "on");
@@ -148,11 +148,11 @@ TEST(Reconnect, ServerGoneRetriesEveryIntervalWithoutPilingUp) {
 
   station.stop();  // the port closes
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000));
-  const quint64 start = w.openingGeneration;
+  const quint64 start = w.player().openingGeneration;
   ASSERT_TRUE(rw.failedRetry(start + 1, 30000));
   QTest::qWait(200);  // the connecting thread of that retry ends
   const Usage one = usage();
-  ASSERT_TRUE(rw.failedRetry(start + 11, 120000)) << "retries: " << w.openingGeneration - start;
+  ASSERT_TRUE(rw.failedRetry(start + 11, 120000)) << "retries: " << w.player().openingGeneration - start;
   QTest::qWait(200);
   const Usage eleven = usage();
   std::printf("after 1 failed retry: %ld threads, %ld fds, %ld kB; after 11: %ld threads, %ld fds, %ld kB\n",

@@ -100,6 +100,7 @@ TEST(DesktopComforts, NotificationsForEachNewTitleReplaceTheLastOne) {
   DesktopComforts &d = *w.desktopComforts;
   EXPECT_FALSE(d.notifyBox->isChecked()) << "off by default";
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   QTest::qWait(300);
   EXPECT_TRUE(notifications.calls.isEmpty());
 
@@ -148,6 +149,7 @@ TEST(DesktopComforts, TrayIconShowsTheTitleAndDrivesTheWindow) {
 
   // Play / stop opens the selected station, then toggles; the tip is the title.
   d.trayPlayStop->trigger();
+  waitOpening(w);
   EXPECT_NE(w.PlayStream, 0u);
   EXPECT_EQ(d.tray()->toolTip(), "Artist - First");
   h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';");
@@ -155,8 +157,10 @@ TEST(DesktopComforts, TrayIconShowsTheTitleAndDrivesTheWindow) {
   pumpEvents();
   EXPECT_EQ(d.tray()->toolTip(), "Artist - Second");
   d.trayPlayStop->trigger();
+  waitOpening(w);
   EXPECT_FALSE(w.VrLed11->isLit()) << "muted";
   d.trayPlayStop->trigger();
+  waitOpening(w);
   EXPECT_TRUE(w.VrLed11->isLit());
 
   // RECORD TRACK as its button; the compact bar and back.
@@ -192,6 +196,7 @@ TEST(DesktopComforts, TrayQuitAndCtrlQCloseAsCloseDoes) {
     TZUNO_VORTAK &w = h.start();
     h.activate();
     w.LMDSpeedButton1Click();
+    waitOpening(w);
     if (byKey) {
       QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
     } else {

@@ -33,6 +33,7 @@ TEST(Keyboard, EnterPlaysTheRowSpaceTogglesCtrlFFinds) {
   w.stationLists().alllist.setSelected(1);
   w.LMDListBox2->setFocus();
   QTest::keyClick(w.LMDListBox2, Qt::Key_Return);
+  waitOpening(w);
   ASSERT_NE(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
   EXPECT_TRUE(w.VrLed11->isLit());
@@ -106,6 +107,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     Desktop h;
     TZUNO_VORTAK &w = h.w();
     ASSERT_TRUE(w.playStartupStation("ignored", "http://fav"));
+    waitOpening(w);
     EXPECT_FALSE(w.LMDListBox3->isHidden()) << "the favourites show";
     EXPECT_EQ(w.PlayingList, 2);
     EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://fav");
@@ -116,6 +118,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     Desktop h;
     TZUNO_VORTAK &w = h.w();
     ASSERT_TRUE(w.playStartupStation("New; odd\nname", "http://new.example/s"));
+    waitOpening(w);
     ASSERT_EQ(w.stationLists().alllist.count(), 3);
     EXPECT_EQ(w.stationLists().alllist.text(2), "New, odd name;http://new.example/s") << "a name cannot add fields or lines";
     EXPECT_EQ(w.stationLists().alllist.selected(), 2);
@@ -129,6 +132,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     h.writeLines("data/alllist.ini", {"No radio"});
     TZUNO_VORTAK &w = h.start();
     ASSERT_TRUE(w.playStartupStation("Only", "http://only"));
+    waitOpening(w);
     EXPECT_EQ(w.stationLists().alllist.items(), QStringList{"Only;http://only"}) << "the placeholder gives way";
   }
 }
@@ -141,15 +145,18 @@ TEST(StartupStation, OnlyAnAddressThatPlaysJoinsTheListBoundedAndWhole) {
   TZUNO_VORTAK &w = h.w();
   h.audio.failUrl("http://dead.example/s");
   EXPECT_TRUE(w.playStartupStation("Dead", "http://dead.example/s"));
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().alllist.count(), 2) << "never played: not added";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
 
   ASSERT_TRUE(w.playStartupStation("Semi", "http://h/s;;;utf8"));
+  waitOpening(w);
   ASSERT_EQ(w.stationLists().alllist.count(), 3);
   EXPECT_EQ(w.stationLists().alllist.text(2), "Semi;http://h/s%3B%3B%3Butf8");
   EXPECT_EQ(w.stationLists().alllist.field(2, 4), "") << "no text mode smuggled in";
   EXPECT_EQ(w.VrLabel1->text(), "Semi");
   ASSERT_TRUE(w.playStartupStation("Again", "http://h/s;;;utf8"));
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().alllist.count(), 3) << "found again under its stored form";
 
   const QString huge = "http://h/" + QString(9000, 'a');

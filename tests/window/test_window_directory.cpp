@@ -153,6 +153,7 @@ TEST(DirectoryPageWindow, HostileAnswerReachesNoListFileNorThePlayer) {
   dw.page().addRadioButton->click();
   // The click counter is off by default.
   dw.page().playButton->click();
+  waitOpening(dw.w());
   EXPECT_EQ(dw.createdUrls(), (QStringList{"http://127.0.0.1:9/local.mp3", "http://127.0.0.1:9/local.mp3"}));
   EXPECT_FALSE(dw.w().panel6->isHidden());  // the page stays open
   EXPECT_EQ(dw.status(), "playing: Semi;colon Line break Station");
@@ -160,6 +161,7 @@ TEST(DirectoryPageWindow, HostileAnswerReachesNoListFileNorThePlayer) {
   // Now with the click counter, and Enter on the selected result.
   dw.page().clicksBox->setChecked(true);
   QTest::keyClick(dw.page().results, Qt::Key_Return);
+  waitOpening(dw.w());
   EXPECT_EQ(dw.createdUrls().size(), 4);
   EXPECT_TRUE(QTest::qWaitFor([&] { return fake.paths().contains("/json/url/h4"); }, 5000));
   EXPECT_EQ(fake.paths().filter("/json/url/").size(), 1);

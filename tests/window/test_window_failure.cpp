@@ -23,6 +23,7 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
   Stations h;
   TZUNO_VORTAK &w = h.start();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   ASSERT_EQ(w.Label58->text(), "Artist - First");
   EXPECT_TRUE(w.StationFailure.isEmpty());
 
@@ -41,6 +42,7 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
     SCOPED_TRACE(c.text);
     h.audio.failCreations(1, c.error, c.text);
     w.LMDSpeedButton1Click();
+    waitOpening(w);
     EXPECT_EQ(w.VrLabel1->text(), "not playing");
     EXPECT_EQ(w.StationFailure, c.shown);
     EXPECT_EQ(w.Label58->text(), c.shown);
@@ -51,6 +53,7 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
 
   // A station that plays clears the reason; one that drops says so.
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_TRUE(w.StationFailure.isEmpty());
   EXPECT_EQ(w.Label58->text(), "Artist - First");
   h.audio.endDownload(w.PlayStream);
@@ -69,6 +72,7 @@ TEST(StationFailure, NoSoundDeviceIsToldInTheTitleLineOnly) {
     EXPECT_EQ(w.Label58->text(), missing ? "No sound device: playing silently" : "");
     EXPECT_TRUE(h.messages().isEmpty()) << h.messages().join("|").toStdString();
     w.LMDSpeedButton1Click();
+    waitOpening(w);
     EXPECT_EQ(w.Label58->text(), "Artist - First");
   }
 }

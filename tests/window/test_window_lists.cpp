@@ -299,6 +299,7 @@ TEST(WindowLists, MoveModeDragsRowsAndWritesOnRelease) {
 
   // Play does nothing in move mode.
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.PlayStream, 0u);
 
   // The advert list reorders itself and writes its own file.
@@ -333,6 +334,7 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   h.audio.nextMeta = "StreamTitle='Jingle';";
   w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   pumpEvents();
   ASSERT_NE(w.PlayStream, 0u);
   ASSERT_EQ(w.Label58->text(), "Jingle");

@@ -34,6 +34,7 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   h.audio.positionScript = {{100, 50, 0}, {100, 75, 0}, {100, 76, 0}, {100, 90, 0}};
   w.ed_ProxyServer->setText("proxy.local:3128");
   w.LMDSpeedButton1Click();
+  waitOpening(w);
 
   const auto made = h.created();
   ASSERT_EQ(made.size(), 2u);
@@ -73,6 +74,7 @@ TEST(OpenStation, UnknownEndSkipsTheWaitAndWmaGetsItsOwnSync) {
   h.audio.positionScript = {{QWORD(-1), 0, 0}};
   h.audio.nextWmaTags = {"Title=x"};
   h.w().LMDSpeedButton1Click();
+  waitOpening(h.w());
   const FakeStream ps = *h.audio.stream(h.play());
   EXPECT_EQ(ps.positionIndex, 0);
   EXPECT_TRUE(ps.hasSync(BASS_SYNC_WMA_META));
@@ -88,6 +90,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   w.ResumePlayback = "off";
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.countLogged("StreamCreateURL"), 1u) << "no silent connection after the audible one failed";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
@@ -98,6 +101,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   EXPECT_FALSE(h.audio.logged("ChannelSetSync"));
   // The next opening that works applies and empties them: the station comes back muted.
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.PlayState, "stop");
   EXPECT_FALSE(w.VrLed11->isLit());
   EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
@@ -108,6 +112,7 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   w.VrLed3->setLit(true);
   w.SavingTrack = true;
   h.audio.fireOnThread = true;
@@ -131,8 +136,10 @@ TEST(OpenStation, ANewPlayDuringAnOpeningSupersedesIt) {
   QTimer::singleShot(60, &w, [&] {
     w.stationLists().alllist.setSelected(2);
     w.LMDSpeedButton1Click();
+    waitOpening(w);
   });
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   pumpEvents();
   const auto made = h.created();
   ASSERT_EQ(made.size(), 4u);
@@ -156,11 +163,13 @@ TEST(OpenStation, StaleEventsOfAFreedStreamAreDropped) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   const HSTREAM oldPlay = w.PlayStream;
   h.audio.fireOnThread = true;
   h.audio.setMeta(oldPlay, "StreamTitle='Late';");  // posted, not yet handled
   w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   pumpEvents();
   EXPECT_NE(w.VrScrollText1->lines(), QStringList{"Late"});
   EXPECT_EQ(w.PlayCount, 2);
@@ -170,6 +179,7 @@ TEST(Transport, MuteUnmuteVolumeAndMeters) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   const HSTREAM ps = w.PlayStream;
   w.LMDSpeedButton2Click();  // mute
   EXPECT_EQ(w.PlayState, "stop");
@@ -209,12 +219,16 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton10Click();  // previous on the first row: nothing
+  waitOpening(w);
   EXPECT_TRUE(h.created().empty());
   w.LMDSpeedButton11Click();
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
   w.LMDSpeedButton11Click();
+  waitOpening(w);
   w.LMDSpeedButton11Click();  // last row: nothing
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().alllist.selected(), 2);
   EXPECT_EQ(h.created().size(), 4u);
 
@@ -230,6 +244,7 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   w.SavingTrack = false;
   w.CheckBox1->setChecked(true);
   w.LMDSpeedButton10Click();
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   EXPECT_EQ(h.created().size(), 4u);
 }
@@ -240,6 +255,7 @@ TEST(Transport, DelayedVolumeFollowsTheAdvertListOnlyWhilePlaying) {
   w.stationLists().reklamalist.setItems({"Advert Jingle"});
   w.AdvTrackBar1->setPosition(7);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   h.audio.setMeta(w.PlayStream, "StreamTitle='ADVERT JINGLE';");
   pumpEvents();
   EXPECT_TRUE(w.AdvertPlaying);
@@ -258,6 +274,7 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
   h.audio.setMeta(w.RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
@@ -286,6 +303,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   // Recorded before, as FLAC only.
   h.writeBytes(trackRelativePath("Radio One", "Done Song", RecordFormat::Flac), "x");
   h.audio.setMeta(w.RecStream, "StreamTitle='Done Song';");
@@ -323,6 +341,7 @@ TEST(TrackChange, CueEntryWhileAStreamRecordingRuns) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   QDir().mkpath(h.path("record stream/Radio One"));
   w.streamRecorder().StreamRecordName = "Radio One/20150305-140307-Radio One";
   w.streamRecorder().CueTrackNumber = 1;
@@ -350,6 +369,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   // The server sends UTF-8 bytes; read in the 8-bit code page they look garbled.
   h.audio.nextMeta = std::string("StreamTitle='") + "Кино - Группа крови" + "';";
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_NE(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
@@ -385,6 +405,7 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
   const std::string cp1251 = "StreamTitle='\xCA\xE8\xED\xEE - \xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8';";
   h.audio.nextMeta = utf8;
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_EQ(w.Label58->text(), kino);
   EXPECT_EQ(w.VrScrollText1->lines().value(0), kino);
   EXPECT_EQ(w.Label59->text(), "(Radio One) " + kino);
@@ -435,6 +456,7 @@ TEST(TrackChange, HostileTitlesStayInsideTheRecordingFolder) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   const std::string titles[] = {"StreamTitle='../../../etc/passwd';", "StreamTitle='a\"b\" c';",
                                 std::string("StreamTitle='") + std::string(4000, 'z') + "';",
                                 "StreamTitle='\x01\t\r\nx';", "no marker at all", ""};
@@ -458,6 +480,7 @@ TEST(OpenStation, OddUrlsFailCleanly) {
   for (int row = 0; row < 4; ++row) {
     w.stationLists().alllist.setSelected(row);
     w.LMDSpeedButton1Click();
+    waitOpening(w);
   }
   const auto made = h.created();
   ASSERT_EQ(made.size(), 8u);
@@ -470,6 +493,7 @@ TEST(OpenStation, ClosingTheWindowWhileConnectingEndsCleanly) {
   h.audio.createDelay = std::chrono::milliseconds(200);
   QTimer::singleShot(50, &w, [&] { w.close(); });
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_TRUE(h.audio.logged("Free"));
   for (HSTREAM s : h.created()) EXPECT_TRUE(h.audio.stream(s)->freed);
   EXPECT_FALSE(h.audio.logged("ChannelPlay"));

@@ -30,6 +30,7 @@ struct Recording : WindowHarness {
     start();
     w().CheckBox12->setChecked(true);  // Save MP3
     w().LMDSpeedButton1Click();        // A: joined in the middle
+    waitOpening(w());
   }
   // A new title on both streams, handled as the window handles it.
   void title(const std::string &t) {
@@ -266,6 +267,7 @@ TEST(TrackRecorder, StationChangeAfterARunStoppedAtAnOldTitle) {
     h.fire();
     w.stationLists().alllist.setSelected(1);
     w.LMDSpeedButton1Click();  // to station Two
+    waitOpening(w);
     EXPECT_TRUE(h.has(kTrackDir + "B.mp3")) << "a finished recording is not cut off";
     h.title("X");
     h.fire();
@@ -286,6 +288,7 @@ TEST(TrackRecorder, StationChangeAfterARunStoppedAtAnOldTitle) {
     pumpEvents();
     EXPECT_FALSE(w.SavingTrack);
     w.LMDSpeedButton1Click();  // the reconnect
+    waitOpening(w);
     EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
     h.title("X");
     h.fire();
@@ -304,6 +307,7 @@ TEST(TrackRecorder, StationChangeRemovesTheRecordingItCutOff) {
   EXPECT_EQ(w.RecTrackCount, 1);
   w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_FALSE(h.has(kTrackDir + "C.mp3"));
   EXPECT_EQ(w.RecTrackCount, 0) << "the counter follows the files that exist";
   EXPECT_TRUE(w.PendingTrackDiscard);
@@ -485,6 +489,7 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   EXPECT_EQ(w.ResumeStreamRecord, "on");
   EXPECT_FALSE(w.Timer2->isEnabled());
   w.LMDSpeedButton1Click();  // the reconnect
+  waitOpening(w);
   h.settle();
   EXPECT_TRUE(w.Timer2->isEnabled());
   EXPECT_NE(w.streamRecorder().StreamRecordName, first);
@@ -495,6 +500,7 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   // A station change by the user ends it cleanly, without a new one.
   w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_FALSE(w.Timer2->isEnabled());
   EXPECT_EQ(w.streamRecorder().RecStreamCount, 2);
 }
@@ -508,6 +514,7 @@ TEST(StreamRecorder, GroupRecordingComesBackSilentlyAfterAReconnect) {
   pumpEvents();
   EXPECT_EQ(w.ResumeGroupRecord, "on");
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   EXPECT_TRUE(w.CheckBox2->isChecked());
   EXPECT_TRUE(w.VrLed3->isLit());
   EXPECT_TRUE(h.messages().isEmpty());
@@ -644,6 +651,7 @@ const RecorderFault kRecorderFaults[] = {
      [](Recording &h) {
        h.title("D");
        h.w().AdvSmoothButton18Click();
+       waitOpening(h.w());
        h.settle();
      },
      true, false, false},
@@ -653,6 +661,7 @@ const RecorderFault kRecorderFaults[] = {
        h.audio.endDownload(h.w().PlayStream);
        pumpEvents();
        h.w().watchdog().Timer5->trigger();
+       waitOpening(h.w());
        h.settle();
      },
      false, true, false},
@@ -786,6 +795,7 @@ TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
   pumpEvents();
   w.stationLists().alllist.setSelected(1);  // the user clicks another row while it is down
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   h.settle();
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one");
   EXPECT_EQ(w.VrLabel1->text(), shownName) << "the station's name, not the buffering text";
@@ -839,6 +849,7 @@ TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
     w.desktopComforts->cutAtSilenceBox->setChecked(c.on);
     EXPECT_EQ(w.settings().cutAtSilence(), c.on);
     w.LMDSpeedButton1Click();  // reopen: the delay line is set at the opening
+    waitOpening(w);
     EXPECT_EQ(h.audio.stream(w.RecStream)->encodeLag, c.on ? 4.0f : 0.0f);
     EXPECT_EQ(h.audio.stream(w.PlayStream)->encodeLag, 0.0f);
 

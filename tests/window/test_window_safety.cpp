@@ -240,6 +240,7 @@ struct Station : WindowHarness {
     audio.nextMeta = "StreamTitle='First';";
     start();
     w().LMDSpeedButton1Click();
+    waitOpening(w());
   }
   void title(const std::string &t) {
     audio.setMeta(w().PlayStream, "StreamTitle='" + t + "';");

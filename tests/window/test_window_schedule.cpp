@@ -25,6 +25,7 @@ struct Window : WindowHarness {
   void at(const char *iso) {
     clock = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
     runner().tick();
+    waitOpening(w());
     pumpEvents();
     runner().tick();
     pumpEvents();
@@ -52,6 +53,7 @@ TEST(ScheduledRecording, StartsSurvivesALostConnectionAndEndsOnTimeThenThePrevio
   w.CheckBox12->setChecked(true);  // MP3
   h.w().stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();  // Two plays
+  waitOpening(w);
   pumpEvents();
   ASSERT_EQ(h.playing(), "http://two.example/live");
   h.at("2026-12-14T19:58:00");
@@ -74,6 +76,7 @@ TEST(ScheduledRecording, StartsSurvivesALostConnectionAndEndsOnTimeThenThePrevio
   pumpEvents();
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   pumpEvents();
   h.at("2026-12-14T20:10:00");
   EXPECT_EQ(h.playing(), "http://one.example/live");

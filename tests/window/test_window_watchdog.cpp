@@ -41,6 +41,7 @@ TEST(Watchdog, OfflineTicksWaitThenAnOnlineTickPlaysTheSelectedStation) {
   Window h(NetworkState::Offline);
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   h.audio.endDownload(w.PlayStream);
   pumpEvents();
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
@@ -51,6 +52,7 @@ TEST(Watchdog, OfflineTicksWaitThenAnOnlineTickPlaysTheSelectedStation) {
 
   h.state = NetworkState::Online;
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   EXPECT_EQ(h.creations(), before + 2);
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.VrLabel1->text(), "Radio One");
@@ -63,9 +65,11 @@ TEST(Watchdog, RetriesAFailingStationAtEveryTickWithoutLimit) {
   TZUNO_VORTAK &w = h.w();
   h.audio.failUrl("http://one.example/live");
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   for (int i = 1; i <= 25; ++i) {
     w.watchdog().Timer5->trigger();
+    waitOpening(w);
     ASSERT_TRUE(w.watchdog().Timer5->isEnabled()) << "tick " << i;
     EXPECT_EQ(w.VrLabel1->text(), "not playing");
   }
@@ -80,8 +84,10 @@ TEST(Watchdog, StationOnThisMachineIsRetriedWhileTheSystemReportsNoNetwork) {
   w.stationLists().alllist.setSelected(0);
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.VrLabel1->text(), "Here");
 }
@@ -93,10 +99,12 @@ TEST(Watchdog, TheLostStationIsReopenedWithoutASelection) {
   TZUNO_VORTAK &w = h.w();
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.stationLists().alllist.setSelected(-1);
   const size_t before = h.creations();
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(h.creations(), before + 2);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
@@ -171,11 +179,13 @@ TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
   Window h;
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   w.LMDSpeedButton2Click();  // muted
   ASSERT_EQ(w.PlayState, "stop");
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
+  waitOpening(w);
   EXPECT_EQ(w.PlayState, "play");
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_FALSE(w.sleepTimer().armed());
@@ -185,6 +195,7 @@ TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
   // Armed again, it mutes the audible station.
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
+  waitOpening(w);
   EXPECT_EQ(w.PlayState, "stop");
   EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
 }
@@ -196,6 +207,7 @@ TEST(SleepTimer, FiresWithNoStreamAndOpensTheSelectedStation) {
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
+  waitOpening(w);
   ASSERT_NE(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two.example/live");
   EXPECT_EQ(w.VrLabel1->text(), "Two");
@@ -238,6 +250,7 @@ struct Recording : Window {
   Recording() {
     TZUNO_VORTAK &win = w();
     win.LMDSpeedButton1Click();
+    waitOpening(win);
     writeBytes("record track/Radio One/New - Title.mp3", "partial");
     win.TrackTitle = "New - Title";
     win.TrackState = TrackStateKind::Not;
@@ -262,6 +275,7 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   const HSTREAM oldPlay = w.PlayStream, oldRec = w.RecStream;
   h.audio.clearLog();
   w.AdvSmoothButton18Click();
+  waitOpening(w);
 
   const std::vector<std::string> log = h.audio.logCopy();
   auto at = [&](const std::string &entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
@@ -294,6 +308,7 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   w.TrackState = TrackStateKind::Wait;
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"});
 
   // The comparison is exact: the title in other letter case is queued too.
@@ -301,6 +316,7 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   w.TrackState = TrackStateKind::Not;
   w.SavingTrack = true;
   w.AdvSmoothButton18Click();
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().waitlist.items(), (QStringList{"New - Title", "NEW - TITLE"}));
 }
 
@@ -310,6 +326,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
     TZUNO_VORTAK &w = h.w();
     w.SavingTrack = false;  // only the group recording wants it
     w.AdvSmoothButton18Click();
+    waitOpening(w);
     EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"});
   }
   {
@@ -318,6 +335,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
     w.SavingTrack = false;
     w.CheckBox2->setChecked(false);
     w.AdvSmoothButton18Click();
+    waitOpening(w);
     EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
     EXPECT_FALSE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")))
         << "a recording nobody keeps goes all the same";
@@ -327,6 +345,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
     TZUNO_VORTAK &w = h.w();
     w.TrackTitle = "";
     w.AdvSmoothButton18Click();
+    waitOpening(w);
     EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
   }
 }
@@ -339,6 +358,7 @@ TEST(ExtremeReload, AnOldTrackLeavesTheWaitingListAndEveryFileAlone) {
   h.writeBytes("data/waiting.ini", waiting);
   w.TrackState = TrackStateKind::Old;
   w.AdvSmoothButton18Click();
+  waitOpening(w);
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
   EXPECT_EQ(h.readBytes("data/waiting.ini"), waiting);
   EXPECT_TRUE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
@@ -352,6 +372,7 @@ TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
   w.stationLists().alllist.setSelected(-1);
   const size_t before = h.creations();
   w.AdvSmoothButton18Click();
+  waitOpening(w);
   EXPECT_EQ(h.creations(), before);
   EXPECT_EQ(w.PlayStream, 0u);
   // The sleep timer then opens a station instead of toggling a freed one.
@@ -359,6 +380,7 @@ TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
+  waitOpening(w);
   EXPECT_EQ(h.creations(), before + 2);
 }
 
@@ -370,8 +392,10 @@ TEST(ExtremeReload, DuringAnOpeningStopsItQuietly) {
   QTimer::singleShot(60, &w, [&] {
     w.stationLists().alllist.setSelected(-1);
     w.AdvSmoothButton18Click();
+    waitOpening(w);
   });
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   pumpEvents();
   EXPECT_EQ(w.PlayStream, 0u);
   EXPECT_FALSE(h.audio.logged("ChannelPlay"));
@@ -510,9 +534,11 @@ TEST(Watchdog, ItsRetryUsesTheProxyChoiceOfTheMoment) {
   w.ed_ProxyServer->setText("proxy.local:3128");
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
+  waitOpening(w);
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.cbDirectConnection->setChecked(true);  // direct, without the proxy
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   ASSERT_NE(w.PlayStream, 0u);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::nullopt);
 
@@ -521,5 +547,6 @@ TEST(Watchdog, ItsRetryUsesTheProxyChoiceOfTheMoment) {
   w.cbDirectConnection->setChecked(false);
   w.ed_ProxyServer->setText("other.local:8080");  // an edited address counts at the next opening
   w.watchdog().Timer5->trigger();
+  waitOpening(w);
   EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::optional<std::string>("other.local:8080"));
 }

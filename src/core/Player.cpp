@@ -1,0 +1,248 @@
+#include "core/Player.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "storage/CodePage.h"
+
+namespace core {
+
+namespace {
+
+// The players alive, touched on the UI thread only: an event the engine
+// posted for a player destroyed since is dropped.
+QSet<const Player *> &livePlayers() {
+  static QSet<const Player *> players;
+  return players;
+}
+
+void IgnoreDownload(const void *, DWORD, void *) {}
+
+std::atomic<int> g_workers{0};
+
+}  // namespace
+
+Player::Player(QObject *parent) : QObject(parent) {
+  livePlayers().insert(this);
+  bufferPoll_.setInterval(kBufferPollMs);
+  connect(&bufferPoll_, &QTimer::timeout, this, &Player::pollBuffer);
+}
+
+Player::~Player() {
+  livePlayers().remove(this);
+  ++openingGeneration;
+}
+
+int Player::workersRunning() { return g_workers.load(); }
+
+// ---- The engine's events ---------------------------------------------------
+
+// The syncs are called on engine threads: each hands its event to the UI
+// thread and returns.
+void Player::titleSync(HSYNC, DWORD channel, DWORD, void *user) {
+  auto *p = static_cast<Player *>(user);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [p, channel] {
+        if (livePlayers().contains(p) && channel == p->SyncedPlayStream) emit p->playTitleChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+void Player::recTitleSync(HSYNC, DWORD channel, DWORD, void *user) {
+  auto *p = static_cast<Player *>(user);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [p, channel] {
+        if (livePlayers().contains(p) && channel == p->SyncedRecStream) emit p->recTitleChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+void Player::downloadSync(HSYNC, DWORD channel, DWORD, void *user) {
+  auto *p = static_cast<Player *>(user);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [p, channel] {
+        if (livePlayers().contains(p) && channel == p->SyncedPlayStream) emit p->downloadEnded();
+      },
+      Qt::QueuedConnection);
+}
+
+// ---- The opening -----------------------------------------------------------
+
+void Player::freeStreams() {
+  SyncedPlayStream = SyncedRecStream = 0;
+  BASS_StreamFree(PlayStream);
+  BASS_StreamFree(RecStream);
+  BASS_Encode_Stop(RecStream);
+  PlayStream = RecStream = 0;
+}
+
+void Player::setOpening(Opening s) {
+  if (s == opening_) return;
+  opening_ = s;
+  emit openingChanged(s);
+}
+
+void Player::open(const QByteArray &url) {
+  const quint64 generation = ++openingGeneration;
+  bufferPoll_.stop();
+  IsWmaStream = false;
+  freeStreams();
+  bufferPercent_ = 0;
+  setOpening(Opening::Connecting);
+  emit stateChanged();
+
+  // Both connections are made on a worker thread, the audible one first, so
+  // the caller's thread goes on while a server is slow to reply. When the
+  // audible connection fails the opening fails anyway: a second attempt
+  // would only add another network time-out.
+  const Player *key = this;  // only compared and used on the UI thread
+  ++g_workers;
+  std::thread([key, generation, url] {
+    const HSTREAM play = BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr);
+    const std::string why = play == 0 ? BASS_ErrorGetText() : std::string();  // the error is this thread's
+    const HSTREAM rec =
+        play != 0 ? BASS_StreamCreateURL(url.constData(), 0, BASS_STREAM_STATUS, IgnoreDownload, nullptr) : 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [key, generation, url, play, rec, why] {
+          auto *p = const_cast<Player *>(key);
+          if (!livePlayers().contains(key) || generation != p->openingGeneration) {
+            // Superseded by a newer opening, a close, or the player's end.
+            BASS_StreamFree(play);
+            BASS_StreamFree(rec);
+            return;
+          }
+          p->OpenedStationUrl = codepage::toUnicode(url);
+          p->connected(generation, play, rec, QString::fromStdString(why));
+        },
+        Qt::QueuedConnection);
+    --g_workers;
+  }).detach();
+}
+
+void Player::connected(quint64, HSTREAM play, HSTREAM rec, const QString &why) {
+  PlayStream = play;
+  RecStream = rec;
+  if (PlayStream == 0) {
+    setOpening(Opening::Failed);
+    emit failed(why.isEmpty() ? QStringLiteral("the station could not be opened") : why);
+    emit stateChanged();
+    return;
+  }
+  StationFailure.clear();
+  setOpening(Opening::Buffering);
+  bufferPoll_.start();
+}
+
+void Player::pollBuffer() {
+  // More than three quarters of the buffer filled. A server that stops
+  // sending ends the download after the network time-out, and the end
+  // position then reads -1: the wait ends, and the download sync attached
+  // below reports the loss.
+  const QWORD end = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_END);
+  if (end == QWORD(-1)) {
+    start();
+    return;
+  }
+  const QWORD download = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_DOWNLOAD);
+  const QWORD current = BASS_StreamGetFilePosition(PlayStream, BASS_FILEPOS_CURRENT);
+  const quint32 end32 = static_cast<quint32>(end);
+  // An end of 0 gives no share to wait for: the buffer is taken as ready.
+  const qint64 share = end32 == 0 ? 100 : (static_cast<qint64>(download - current) * 100) / static_cast<qint64>(end32);
+  bufferPercent_ = static_cast<int>(share);
+  emit buffering(bufferPercent_);
+  if (static_cast<quint32>(share) > 75) start();
+}
+
+void Player::start() {
+  bufferPoll_.stop();
+  // WMA stations carry their header tags as a list of texts.
+  const char *wmaTags = BASS_ChannelGetTags(PlayStream, BASS_TAG_WMA);
+  if (wmaTags && *wmaTags) IsWmaStream = true;
+
+  SyncedPlayStream = PlayStream;
+  SyncedRecStream = RecStream;
+  BASS_ChannelSetSync(PlayStream, IsWmaStream ? BASS_SYNC_WMA_META : BASS_SYNC_META, 0, &Player::titleSync, this);
+  BASS_ChannelSetSync(RecStream, BASS_SYNC_META, 0, &Player::recTitleSync, this);
+  BASS_ChannelSetSync(PlayStream, BASS_SYNC_DOWNLOAD, 0, &Player::downloadSync, this);
+
+  // Both start; the silent one at volume 0, behind its delay line.
+  BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, volume_);
+  BASS_ChannelPlay(PlayStream, false);
+  BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_VOL, 0.0f);
+  if (RecStream != 0) BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, float(recordLag_));
+  BASS_ChannelPlay(RecStream, false);
+
+  setOpening(Opening::Playing);
+  emit opened();
+}
+
+void Player::close() {
+  ++openingGeneration;
+  bufferPoll_.stop();
+  freeStreams();
+  setOpening(Opening::Idle);
+  emit stateChanged();
+}
+
+void Player::abandonOpening() {
+  if (!openingBusy()) return;
+  ++openingGeneration;
+  bufferPoll_.stop();
+  setOpening(Opening::Idle);
+}
+
+// ---- Settings and shown facts ------------------------------------------------
+
+void Player::setVolume(float volume) {
+  volume_ = volume;
+  if (PlayState == QLatin1String("play")) BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, volume_);
+  emit stateChanged();
+}
+
+void Player::setRecordLag(int seconds) {
+  recordLag_ = seconds;
+  if (RecStream != 0) BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, float(seconds));
+}
+
+void Player::setPlayState(const QString &state) {
+  if (state == PlayState) return;
+  PlayState = state;
+  emit stateChanged();
+}
+
+void Player::setAudible(bool on) {
+  if (on == audible_) return;
+  audible_ = on;
+  emit audibleChanged(on);
+  emit stateChanged();
+}
+
+void Player::setStationLine(const QString &text) {
+  if (text == stationLine_) return;
+  stationLine_ = text;
+  emit stationLineChanged(text);
+  emit stateChanged();
+}
+
+void Player::setTitleLine(const QString &text) {
+  if (text == titleLine_) return;
+  titleLine_ = text;
+  emit titleLineChanged(text);
+  emit stateChanged();
+}
+
+void Player::setStationFailure(const QString &text) {
+  StationFailure = text;
+  emit stateChanged();
+}
+
+
+}  // namespace core

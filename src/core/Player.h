@@ -1,0 +1,138 @@
+#pragma once
+// The player session: the two connections to the station (the audible stream
+// and the silent one the recorders use), the opening that makes them, and
+// the facts about what plays that the window, the desktop's media controls
+// and the recorders read.
+//
+// The opening is a state machine driven by events, never a nested event
+// loop: open() frees the old streams and connects on a worker thread
+// (Connecting); the result comes back as a queued event; a failure ends in
+// Failed with the engine's words; a connection goes to Buffering, where a
+// 20 ms timer reads the network buffer and reports its fill until more than
+// three quarters are there (or the download ended, which the end position
+// reading -1 says: the wait cannot hang); then the syncs are attached, both
+// streams start (the silent one at volume 0, behind the record delay line)
+// and the state is Playing. A newer open() or close() supersedes an opening
+// under way: its streams are freed when they arrive and nothing of it is
+// reported.
+//
+// Facts with one home here: the streams (`PlayStream`, `RecStream`), the
+// streams whose syncs are attached (events of any other stream are dropped),
+// `IsWmaStream`, the URL opened last (`OpenedStationUrl`), why the last
+// opening failed or the station dropped (`StationFailure`), `PlayState`
+// (muted by stop/play or not), whether the station is heard (`audible`), the
+// volume, and the station line and the title line as shown.
+// Every change of what the desktop's media controls show is announced by
+// stateChanged().
+//
+// Threads: a QObject of the UI thread; every verb is called and every signal
+// emitted there. The engine's sync callbacks run on engine threads and only
+// post an event to the UI thread, where it is dropped unless its stream is
+// the current one.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "audio/AudioApi.h"
+
+namespace core {
+
+class Player : public QObject {
+  Q_OBJECT
+ public:
+  enum class Opening { Idle, Connecting, Buffering, Playing, Failed };
+  Q_ENUM(Opening)
+
+  explicit Player(QObject *parent = nullptr);
+  ~Player() override;  // an opening under way is dropped; the streams stay with the engine
+
+  // ---- Verbs --------------------------------------------------------------
+  // Forgets the old streams (their encoders stop with them) and starts
+  // connecting to url. An empty url fails like a station that does not answer.
+  void open(const QByteArray &url);
+  // Frees both streams and supersedes an opening under way (EXTREME RELOAD).
+  void close();
+  // Supersedes an opening under way and leaves the streams as they are (the
+  // shut-down frees them with the audio library).
+  void abandonOpening();
+  // The audible stream's volume (0..1) the volume wheel asks for: applied
+  // now while PlayState is "play", and to every stream opened later.
+  void setVolume(float volume);
+  float volume() const { return volume_; }
+  // The record stream's delay line in seconds (the silence cut): applied now
+  // and before every record stream starts.
+  void setRecordLag(int seconds);
+  // "play", or "stop" while stop/play mutes the station.
+  void setPlayState(const QString &state);
+  // What the station line and the title line show, for the media controls.
+  void setStationLine(const QString &text);
+  void setTitleLine(const QString &text);
+  // Why the station does not play (empty once it plays).
+  void setStationFailure(const QString &text);
+  // Whether the station is heard: on once it opened, off while it is muted,
+  // opening again, or lost (the streams stay until the next opening).
+  void setAudible(bool on);
+
+  // ---- Facts --------------------------------------------------------------
+  HSTREAM PlayStream = 0, RecStream = 0;
+  HSTREAM SyncedPlayStream = 0, SyncedRecStream = 0;
+  bool IsWmaStream = false;
+  QString OpenedStationUrl;  // as handed to the engine, decoded from the 8-bit code page
+  QString StationFailure;
+  QString PlayState;
+  Opening opening() const { return opening_; }
+  // An opening is under way (connecting or buffering).
+  bool openingBusy() const { return opening_ == Opening::Connecting || opening_ == Opening::Buffering; }
+  int bufferPercent() const { return bufferPercent_; }
+  bool audible() const { return audible_; }
+  QString stationLine() const { return stationLine_; }
+  QString titleLine() const { return titleLine_; }
+  // Counts openings; an opening superseded by a newer one stops quietly.
+  quint64 openingGeneration = 0;
+
+  // Connection workers of any player still at work (a superseded opening's
+  // worker runs on until its connection attempt ends); tests wait for none
+  // before they replace the audio layer.
+  static int workersRunning();
+
+  // The buffer poll's period in ms (tests may shorten it).
+  static constexpr int kBufferPollMs = 20;
+
+ signals:
+  void openingChanged(core::Player::Opening state);
+  void buffering(int percent);
+  // Both streams play; the syncs are attached.
+  void opened();
+  void failed(const QString &why);
+  // The engine's events of the current streams.
+  void playTitleChanged();
+  void recTitleChanged();
+  void downloadEnded();
+  void audibleChanged(bool on);
+  void stationLineChanged(const QString &text);
+  void titleLineChanged(const QString &text);
+  // Something the desktop's media controls show changed.
+  void stateChanged();
+
+ private:
+  struct Creation;
+  void connected(quint64 generation, HSTREAM play, HSTREAM rec, const QString &why);
+  void pollBuffer();
+  void start();
+  void setOpening(Opening s);
+  void freeStreams();
+  static void titleSync(HSYNC, DWORD channel, DWORD, void *user);
+  static void recTitleSync(HSYNC, DWORD channel, DWORD, void *user);
+  static void downloadSync(HSYNC, DWORD channel, DWORD, void *user);
+
+  Opening opening_ = Opening::Idle;
+  int bufferPercent_ = 0;
+  QTimer bufferPoll_;
+  float volume_ = 1.0f;
+  int recordLag_ = 0;
+  bool audible_ = false;
+  QString stationLine_, titleLine_;
+};
+
+}  // namespace core
