@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
   const QString rate = "256";       // ElRadioButton7, "-b 256"
   w->stationLists().alllist.setSelected(0);
   w->LMDSpeedButton1Click();
-  if (w->PlayStream == 0) {
+  if (w->player().PlayStream == 0) {
     std::fprintf(stderr, "bench_recording: the station did not open\n");
     return 1;
   }
@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
   runFor(seconds);
   // The lame of the running track ends here, so its CPU is counted.
   w->recorderJobs().waitIdle();
-  BASS_Encode_Stop(w->RecStream);
+  BASS_Encode_Stop(w->player().RecStream);
   const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
   const double encoders = cpuSeconds(RUSAGE_CHILDREN) - children0;
 

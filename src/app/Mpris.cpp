@@ -188,20 +188,20 @@ void Mpris::later(std::function<void(TZUNO_VORTAK *)> fn) {
 
 void Mpris::play() {
   later([](TZUNO_VORTAK *w) {
-    if (w->PlayStream == 0) w->LMDSpeedButton1Click();          // Play: open the selected station
+    if (w->player().PlayStream == 0) w->LMDSpeedButton1Click();          // Play: open the selected station
     else if (!w->player().audible()) w->LMDSpeedButton2Click();  // muted: the toggle brings the sound back
   });
 }
 
 void Mpris::pause() {
   later([](TZUNO_VORTAK *w) {
-    if (w->PlayStream != 0 && w->player().audible()) w->LMDSpeedButton2Click();
+    if (w->player().PlayStream != 0 && w->player().audible()) w->LMDSpeedButton2Click();
   });
 }
 
 void Mpris::playPause() {
   later([](TZUNO_VORTAK *w) {
-    if (w->PlayStream == 0) w->LMDSpeedButton1Click();
+    if (w->player().PlayStream == 0) w->LMDSpeedButton1Click();
     else w->LMDSpeedButton2Click();
   });
 }

@@ -14,8 +14,8 @@ void TZUNO_VORTAK::AdvSmoothButton28Click() {
   // DELETE and at shut-down.
   stationLists_.addAdvert(title);
   // 4. Turned down at once while heard; AdvertPlaying is left to the next title.
-  if (PlayState == QLatin1String("play"))
-    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
+  if (player().PlayState == QLatin1String("play"))
+    BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
 }
 
 void TZUNO_VORTAK::AdvSmoothButton30Click() {

@@ -101,13 +101,7 @@ TZUNO_VORTAK *TZUNO_VORTAK::instance() { return g_window.load(); }
 TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
     : QWidget(parent),
       player_(std::make_unique<core::Player>()),
-      PlayStream(player_->PlayStream),
-      RecStream(player_->RecStream),
-      IsWmaStream(player_->IsWmaStream),
-      PlayState(player_->PlayState),
-      OpenedStationUrl(player_->OpenedStationUrl),
-      settings_(new core::Settings(this)),
-      StationFailure(player_->StationFailure) {
+      settings_(new core::Settings(this)) {
   setObjectName(QStringLiteral("ZUNO_VORTAK"));
   // Named labels tell screen readers what they show (the title, a counter).
   installAccessibleLabels(this);

@@ -202,7 +202,7 @@ bool TZUNO_VORTAK::playStartupStation(const QString &name, const QString &url) {
 }
 
 void TZUNO_VORTAK::addPendingRadioRow() {
-  if (pendingRadioRow.isEmpty() || PlayStream == 0) return;
+  if (pendingRadioRow.isEmpty() || player().PlayStream == 0) return;
   const QString row = pendingRadioRow;
   pendingRadioRow.clear();
   const QString url = Rows::fieldOf(row, QLatin1Char(';'), 1);

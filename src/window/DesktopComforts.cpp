@@ -194,7 +194,7 @@ void DesktopComforts::applyTray(bool on) {
   menu->setObjectName(QStringLiteral("TrayMenu"));
   connect(tray_, &QObject::destroyed, menu, &QObject::deleteLater);
   trayPlayStop = menu->addAction(QStringLiteral("Play / stop"), w_, [this] {
-    if (w_->PlayStream == 0) w_->LMDSpeedButton1Click();  // nothing open: Play
+    if (w_->player().PlayStream == 0) w_->LMDSpeedButton1Click();  // nothing open: Play
     else w_->LMDSpeedButton2Click();                      // the stop/play toggle
   });
   trayRecordTrack = menu->addAction(QStringLiteral("RECORD TRACK"), w_, [this] { w_->LMDSpeedButton1Click9(); });

@@ -272,7 +272,7 @@ void TZUNO_VORTAK::directoryOpeningEnded() {
   if (!d || d->awaitedOpening != player().openingGeneration) return;
   d->awaitedOpening = 0;
   if (d->status->text().startsWith(QLatin1String("opening: ")))
-    d->status->setText((PlayStream != 0 ? QStringLiteral("playing: %1") : QStringLiteral("the station does not answer: %1"))
+    d->status->setText((player().PlayStream != 0 ? QStringLiteral("playing: %1") : QStringLiteral("the station does not answer: %1"))
                            .arg(d->awaitedName));
 }
 

@@ -163,7 +163,7 @@ void TZUNO_VORTAK::FormDestroy() {
   endCompleteTrackInDelay();
   hurryTrackCut();
   recorderJobs().waitIdle();
-  if (RecStream != 0) BASS_Encode_Stop(RecStream);
+  if (player().RecStream != 0) BASS_Encode_Stop(player().RecStream);
   judgeTrackRecordingAtExit();
   BASS_Free();
   // 3.-4. Settings and lists.

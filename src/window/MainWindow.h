@@ -124,13 +124,12 @@ class TZUNO_VORTAK : public QWidget {
   qint32 PlayingList = 0, PlayingRow = 0;
   QString TextMode;
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
-  // The player session (core/Player.h): the streams, the opening, what is
-  // heard. The names below are its facts, kept as the handlers know them.
+  // The player session (core/Player.h): the streams (PlayStream,
+  // RecStream), the opening, PlayState, what is heard, the URL opened last
+  // (OpenedStationUrl) and why a station does not play (StationFailure).
   core::Player &player() { return *player_; }
   const core::Player &player() const { return *player_; }
   std::unique_ptr<core::Player> player_;
-  HSTREAM &PlayStream, &RecStream;
-  const bool &IsWmaStream;
   QString ResumePlayback, ResumeStreamRecord, ResumeGroupRecord;
   static constexpr const char *UserAgent = "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US)";
   QString TrackFilePath;
@@ -138,16 +137,14 @@ class TZUNO_VORTAK : public QWidget {
   bool TrackFileUnfinished = false;
   TrackStateKind TrackState = TrackStateKind::Not;
   bool SavingTrack = false;
-  const QString &PlayState;
   bool PendingTrackDiscard = false;
   bool AdvertPlaying = false;
   QString TrackTitle;
   // The title of the same title change as TrackTitle as the station sent it
   // (decoded, not cleaned): what a kept recording's tags say.
   QString TrackTagTitle;
-  // The URL of the station opened last, as handed to the audio library (the
-  // player's), and its name as the list holds it (VrLabel1 shows it cleaned).
-  const QString &OpenedStationUrl;
+  // The name of the station opened last as the list holds it (VrLabel1
+  // shows it cleaned).
   QString OpenedStationName;
   // The station's name in recordings' tags: the list's name, else the shown one.
   QString stationNameForTags() const;
@@ -303,9 +300,8 @@ class TZUNO_VORTAK : public QWidget {
   void openingEnded();
   void DownloadEnded();
   // Why the last opening failed or the station dropped, in plain words
-  // ("Connection refused", "HTTP 404 Not Found", "Connection lost"); empty
-  // once a station plays. The title line shows it, MPRIS names it.
-  const QString &StationFailure;
+  // ("Connection refused", "HTTP 404 Not Found", "Connection lost"), is the
+  // player's StationFailure; the title line shows it, MPRIS names it.
   void showStationFailure(const QString &reason);
   void LMDSpeedButton1Click();   // Play
   void LMDSpeedButton2Click();   // stop/play toggle

@@ -186,7 +186,7 @@ void TZUNO_VORTAK::CheckBox11Click() {
     // running would never be judged (the recorder is not armed again) and
     // is removed at the next station change anyway: it ends and goes now.
     if (trackRecordings.writing()) {
-      const HSTREAM rec = RecStream;
+      const HSTREAM rec = player().RecStream;
       recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
       DiscardInterruptedTrack();
     }
@@ -260,7 +260,7 @@ void TZUNO_VORTAK::Timer3Timer() {
   // 1.-2. One run per arming; the recording in progress ends here, at the
   // frame where the next one (started below) begins.
   Timer3->setEnabled(false);
-  const HSTREAM rec = RecStream;
+  const HSTREAM rec = player().RecStream;
   ++trackRun;
   if (cutAtSilence()) {
     // At the quiet moment near here; the job waits (a few seconds) until the
@@ -321,7 +321,7 @@ void TZUNO_VORTAK::Timer3Timer() {
   if (!files.isEmpty()) TrackFilePath = files.last();
   // Tagged with the title of the same title change that named the files.
   trackRecordingTagSet = trackRecordingTags(TrackTagTitle.isEmpty() ? TrackTitle : TrackTagTitle,
-                                            stationNameForTags(), OpenedStationUrl, QDate::currentDate());
+                                            stationNameForTags(), player().OpenedStationUrl, QDate::currentDate());
   TrackFileUnfinished = !files.isEmpty();
 
   // 13. One more recording; the running one is not shown as finished.
@@ -345,7 +345,7 @@ bool TZUNO_VORTAK::cutAtSilence() const { return settings().cutAtSilence(); }
 void TZUNO_VORTAK::applyTrackCutLag() { player().setRecordLag(cutAtSilence() ? kTrackCutReachSeconds : 0); }
 
 void TZUNO_VORTAK::hurryTrackCut() {
-  if (RecStream != 0 && cutAtSilence()) BASS_ChannelSetAttribute(RecStream, BASS_ATTRIB_ENCODE_LAG, 0.0f);
+  if (player().RecStream != 0 && cutAtSilence()) BASS_ChannelSetAttribute(player().RecStream, BASS_ATTRIB_ENCODE_LAG, 0.0f);
 }
 
 void TZUNO_VORTAK::quietTrackCutPlaced(qint64 offsetMs) {
@@ -355,7 +355,7 @@ void TZUNO_VORTAK::quietTrackCutPlaced(qint64 offsetMs) {
 
 void TZUNO_VORTAK::LMDSpeedButton1Click9() {
   // 1.-5. Checks, the first that applies decides.
-  if (PlayStream == 0) return;
+  if (player().PlayStream == 0) return;
   if (settings().value().noRecord) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
@@ -398,7 +398,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click9() {
 
 void TZUNO_VORTAK::LMDSpeedButton19Click() {
   // 1.-2. Only with a station playing and recording switched on.
-  if (PlayStream == 0) return;
+  if (player().PlayStream == 0) return;
   if (settings().value().noRecord) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
@@ -443,7 +443,7 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
 void TZUNO_VORTAK::buildStreamRecorder() {
   core::StreamRecorder::Services services;
   services.recordDir = [this] { return RecordDir; };
-  services.stream = [this] { return PlayStream; };
+  services.stream = [this] { return player().PlayStream; };
   services.jobs = [this]() -> RecorderJobs & { return recorderJobs(); };
   services.tagger = [this]() -> RecordingTagger & { return recordingTagger(); };
   services.startEncoder = [this](HSTREAM stream, RecordFormat f, const EncoderJob &job, quint64 run) {
@@ -466,7 +466,7 @@ void TZUNO_VORTAK::stopStreamRecording() { streamRecorder().stop(); }
 
 void TZUNO_VORTAK::LMDSpeedButton4Click() {
   // 1.-2. Only with a station playing and recording switched on.
-  if (PlayStream == 0) return;
+  if (player().PlayStream == 0) return;
   if (settings().value().noRecord) {
     AdvSmoothMessageDialog1.show(kRecordingOff);
     return;
@@ -483,7 +483,7 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   core::StreamRecorder::Start start;
   start.station = VrLabel1->text();
   start.tagStation = stationNameForTags();
-  start.url = OpenedStationUrl;
+  start.url = player().OpenedStationUrl;
   start.title = Label58->text();
   start.formats = checkedFormats(this);
   start.options = recordOptions(this);
@@ -572,7 +572,7 @@ void TZUNO_VORTAK::encoderStarted(const RunningEncoder &e) {
 }
 
 void TZUNO_VORTAK::checkRunningEncoders() {
-  const auto ended = runningEncoders.takeEnded(trackRun, RecStream, streamRecorder().run(), PlayStream,
+  const auto ended = runningEncoders.takeEnded(trackRun, player().RecStream, streamRecorder().run(), player().PlayStream,
                                                [](HENCODE h) { return BASS_Encode_IsActive(h) == BASS_ACTIVE_PLAYING; });
   if (runningEncoders.empty() && encoderWatch) encoderWatch->stop();
   // Every ended encoder is handled first; the messages follow, queued.
@@ -604,7 +604,7 @@ bool TZUNO_VORTAK::endCompleteTrackInDelay() {
   checkRunningEncoders();  // an encoder that died makes it a cut-off one after all
   if (!trackRecordings.writing()) return false;
   Timer3->setEnabled(false);
-  const HSTREAM rec = RecStream;
+  const HSTREAM rec = player().RecStream;
   ++trackRun;
   recorderJobs().post([rec] { BASS_Encode_Stop(rec); });
   trackRecordings.ended();

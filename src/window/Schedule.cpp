@@ -109,7 +109,7 @@ void ScheduleRunner::tick() {
   if (running_) {
     if (t >= running_->occurrence.end()) {
       finish();
-    } else if (!running_->recording && w_->PlayStream != 0 && w_->OpenedStationUrl == running_->entry.url.trimmed()) {
+    } else if (!running_->recording && w_->player().PlayStream != 0 && w_->player().OpenedStationUrl == running_->entry.url.trimmed()) {
       running_->recording = true;
       if (running_->entry.mode == ScheduleMode::Stream) {
         if (!w_->streamRecorder().recording()) w_->LMDSpeedButton4Click();  // RECORD STREAM
@@ -140,14 +140,14 @@ void ScheduleRunner::begin(const ScheduleOccurrence &o) {
   Run r;
   r.occurrence = o;
   r.entry = schedule_.entries[size_t(o.entry)];
-  r.previousPlaying = w_->PlayStream != 0;
+  r.previousPlaying = w_->player().PlayStream != 0;
   r.previousName = w_->OpenedStationName;
-  r.previousUrl = w_->OpenedStationUrl;
+  r.previousUrl = w_->player().OpenedStationUrl;
   running_ = r;
   say(QStringLiteral("Scheduled recording starts: ") + describe(r.entry));
   // The station opens (what played is stopped by the opening); the
   // recording starts at a tick once it plays.
-  if (w_->PlayStream == 0 || w_->OpenedStationUrl != r.entry.url.trimmed()) {
+  if (w_->player().PlayStream == 0 || w_->player().OpenedStationUrl != r.entry.url.trimmed()) {
     w_->playStartupStation(r.entry.station, r.entry.url);
   }
   tick();
@@ -243,7 +243,7 @@ void ScheduleRunner::editDialog(int index) {
     e = schedule_.entries[size_t(index)];
   } else {
     e.station = w_->OpenedStationName;
-    e.url = w_->OpenedStationUrl;
+    e.url = w_->player().OpenedStationUrl;
     e.date = now().date();
     e.start = QTime(now().time().hour(), now().time().minute()).addSecs(600);
   }

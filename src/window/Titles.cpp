@@ -59,7 +59,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   showPlayCount();
 
   // 3.-5. Read, decode, clean.
-  const SplitTag tag = ReadStreamTitle(PlayStream, IsWmaStream, LMDListBox1);
+  const SplitTag tag = ReadStreamTitle(player().PlayStream, player().IsWmaStream, LMDListBox1);
   const QString title = CleanTitleText(decodeForPlayingStation(this, tag.raw));
 
   // 6. Full window.
@@ -103,14 +103,14 @@ bool TZUNO_VORTAK::trackRecordingExists(const QString &title) const {
 
 void TZUNO_VORTAK::RecTitleChanged() {
   // 1. WMA stations never arm the track recorder.
-  if (IsWmaStream) return;
+  if (player().IsWmaStream) return;
 
   // 2. The same tag again changes nothing.
-  const QString text = codepage::toUnicode(BASS_ChannelGetTags(RecStream, BASS_TAG_META));
+  const QString text = codepage::toUnicode(BASS_ChannelGetTags(player().RecStream, BASS_TAG_META));
   if (LMDListBox5.count() > 0 && LMDListBox5.field(0, 0) + QLatin1Char('=') + LMDListBox5.field(0, 1) == text) return;
 
   // 3.-4. The new track.
-  const SplitTag tag = ReadStreamTitle(RecStream, false, LMDListBox5);
+  const SplitTag tag = ReadStreamTitle(player().RecStream, false, LMDListBox5);
   const QString decoded = decodeForPlayingStation(this, tag.raw);
   TrackTitle = CleanTitleText(decoded);
   TrackTagTitle = StreamTitleValue(decoded);

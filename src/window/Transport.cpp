@@ -70,16 +70,16 @@ void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
 
 void TZUNO_VORTAK::LMDSpeedButton2Click() {
   stopLevelMeters();
-  if (PlayStream == 0) return;
+  if (player().PlayStream == 0) return;
   if (CheckBox1->isChecked()) return;
   if (!player().audible()) {
-    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
+    BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, wheelVolume());
     player().setPlayState(QStringLiteral("play"));
     player().setAudible(true);
     Timer1->setEnabled(true);
     AdvGlassButton12->setSymbol(GlassButton::Symbol::Play);
   } else {
-    BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, 0.0f);
+    BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, 0.0f);
     player().setPlayState(QStringLiteral("stop"));
     VrMeter1->setValue(0);
     VrMeter2->setValue(0);
@@ -121,8 +121,8 @@ void TZUNO_VORTAK::VrWheel1Change() {
 void TZUNO_VORTAK::AdvTrackBar8Change() { VrWheel1->setPosition(AdvTrackBar8->position() + 10); }
 
 void TZUNO_VORTAK::Timer1Timer() {
-  if (PlayStream == 0) return;
-  const DWORD level = BASS_ChannelGetLevel(PlayStream);
+  if (player().PlayStream == 0) return;
+  const DWORD level = BASS_ChannelGetLevel(player().PlayStream);
   VrMeter1->setValue(static_cast<int>(level & 0xFFFF));
   VrMeter2->setValue(static_cast<int>(level >> 16));
 }
@@ -133,11 +133,11 @@ void TZUNO_VORTAK::Timer2Timer() {
 }
 
 void TZUNO_VORTAK::Timer6Timer() {
-  if (PlayState == QLatin1String("play")) {
+  if (player().PlayState == QLatin1String("play")) {
     if (AdvertPlaying)
-      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
+      BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
     else
-      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, wheelVolume());
+      BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, wheelVolume());
   }
   Timer6->setEnabled(false);
 }

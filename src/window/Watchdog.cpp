@@ -103,7 +103,7 @@ void TZUNO_VORTAK::showSleepTimer(bool armed, int seconds) {
 // The sleep timer's one action (core/SleepTimer.h, which then disarms):
 // mute or unmute the station, or open the selected one when none is open.
 void TZUNO_VORTAK::Timer4Timer() {
-  if (PlayStream != 0)
+  if (player().PlayStream != 0)
     LMDSpeedButton2Click();
   else
     LMDSpeedButton1Click();
@@ -149,8 +149,8 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // 2. Encoders end, streams go. An opening still waiting for its streams
   // stops quietly, events the freed streams posted are dropped, and no
   // handle of a freed stream is used again.
-  BASS_Encode_Stop(PlayStream);
-  BASS_Encode_Stop(RecStream);
+  BASS_Encode_Stop(player().PlayStream);
+  BASS_Encode_Stop(player().RecStream);
   player().close();
 
   // 3. A recording of a new track that was to be kept is cut off: its title

@@ -70,7 +70,7 @@ TEST(DirectoryOnLocalStation, SearchPlayAndKeepAsFavourite) {
       << w.Label58->text().toStdString();
   EXPECT_EQ(w.TrackTitle, "Jazz Artist - Blue Tune");
   EXPECT_TRUE(w.VrLed11->isLit());
-  EXPECT_EQ(w.OpenedStationUrl, stream);
+  EXPECT_EQ(w.player().OpenedStationUrl, stream);
   EXPECT_FALSE(w.panel6->isHidden());  // the page stays for the next choice
   // It plays as a row of the radio list (the watchdog and the recorders work from there).
   EXPECT_EQ(w.PlayingList, 1);

@@ -60,7 +60,7 @@ TEST(ImportedUrls, OnlyHttpStreamsArePlayed) {
     for (int row = 0; row < 3; ++row) {
       w.stationLists().alllist.setSelected(row);
       w.LMDSpeedButton1Click();
-      EXPECT_EQ(w.PlayStream, 0u) << w.stationLists().alllist.text(row).toStdString();
+      EXPECT_EQ(w.player().PlayStream, 0u) << w.stationLists().alllist.text(row).toStdString();
       EXPECT_FALSE(w.VrLed11->isLit());
     }
     w.close();

@@ -37,7 +37,7 @@ struct RealWindow {
   // the watchdog is armed again.
   bool failedRetry(quint64 generation, int timeoutMs) {
     return QTest::qWaitFor(
-        [&] { return w().player().openingGeneration >= generation && w().watchdog().Timer5->isEnabled() && w().PlayStream == 0; },
+        [&] { return w().player().openingGeneration >= generation && w().watchdog().Timer5->isEnabled() && w().player().PlayStream == 0; },
         timeoutMs);
   }
   RealAudioEngine engine;
@@ -119,7 +119,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   std::printf("reconnected %lld ms after the source came back (watchdog interval %d s)\n",
               static_cast<long long>(reconnectMs), intervalS);
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
-  EXPECT_EQ(w.PlayState, "play");
+  EXPECT_EQ(w.player().PlayState, "play");
   // The resume flags were applied (the recorders' buttons were clicked) and emptied.
   EXPECT_TRUE(w.ResumeStreamRecord.isEmpty());
   EXPECT_TRUE(w.ResumeGroupRecord.isEmpty());
@@ -182,7 +182,7 @@ TEST(Reconnect, ServerThatAcceptsAndSendsNothingFailsWithinTheTimeOut) {
   w.LMDSpeedButton1Click();
   const qint64 failedMs = opening.elapsed();
   std::printf("the silent server's opening failed after %lld ms\n", static_cast<long long>(failedMs));
-  EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_EQ(w.player().PlayStream, 0u);
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
   EXPECT_TRUE(w.watchdog().Timer5->isEnabled()) << "the watchdog takes over";
   EXPECT_GT(ticks, static_cast<int>(failedMs / 100) / 2) << "the window stalled during the opening";

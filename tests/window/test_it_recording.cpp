@@ -293,7 +293,7 @@ TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLos
   ASSERT_TRUE(station.startSource({}, "Back - Again"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLed11->isLit() && w.VrLabel1->text() == "Local"; }, 40000))
       << w.VrLabel1->text().toStdString();
-  EXPECT_EQ(w.OpenedStationUrl, QString::fromStdString(station.url()));
+  EXPECT_EQ(w.player().OpenedStationUrl, QString::fromStdString(station.url()));
   EXPECT_FALSE(QFile::exists(rw.track("Lost - Wanted")));
   Rows::waitForBackgroundSaves();
   EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Lost - Wanted"));

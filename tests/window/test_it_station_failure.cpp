@@ -67,13 +67,13 @@ TEST(StationFailure, TheTitleLineSaysWhy) {
     w.Label58->setText("Old - Title");
     w.stationLists().alllist.setSelected(0);
     w.LMDSpeedButton1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.StationFailure.isEmpty(); }, 20000));
-    EXPECT_EQ(w.StationFailure, c.shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.player().StationFailure.isEmpty(); }, 20000));
+    EXPECT_EQ(w.player().StationFailure, c.shown);
     EXPECT_EQ(w.VrScrollText1->lines(), QStringList{c.shown});
     EXPECT_EQ(w.Label58->text(), c.shown);
     EXPECT_EQ(w.Label59->text(), "(not playing) " + c.shown);
     EXPECT_EQ(w.VrLabel1->text(), "not playing");
-    EXPECT_EQ(w.PlayStream, 0u);
+    EXPECT_EQ(w.player().PlayStream, 0u);
     EXPECT_TRUE(MessageDialog::recorded().isEmpty()) << MessageDialog::recorded().join("|").toStdString();
   }
 }

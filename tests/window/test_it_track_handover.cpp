@@ -19,7 +19,7 @@ TEST(TrackHandOver, KeptTracksJoinedEqualTheWholeStream) {
 
   // A copy of everything the record stream decodes, through every cut.
   const std::u16string whole = u"flac.exe -s --ignore-chunk-sizes -5 - -o \"whole.flac\"";
-  ASSERT_NE(BASS_Encode_Start(w.RecStream, whole.c_str(), BASS_UNICODE | BASS_ENCODE_UNCUT, nullptr, nullptr), 0u);
+  ASSERT_NE(BASS_Encode_Start(w.player().RecStream, whole.c_str(), BASS_UNICODE | BASS_ENCODE_UNCUT, nullptr, nullptr), 0u);
 
   const QStringList titles = {"Group - One", "Group - Two", "Group - Three", "Group - Four"};
   rw.change(station, titles[0]);

@@ -18,7 +18,7 @@ TEST(WindowOnMmsStation, PlaysAsAWmaStationAndShowsItsTitle) {
   w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrLabel1->text() == "Local"; }, 20000));
-  EXPECT_TRUE(w.IsWmaStream);
+  EXPECT_TRUE(w.player().IsWmaStream);
   // The shown title (a WMA station never arms the track recorder).
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == "Mms Artist - Window Title"; }, 10000))
       << w.Label58->text().toStdString();

@@ -68,7 +68,7 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   watch.stop();
   EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QString &t) { return t.startsWith("buffering... "); }))
       << labels.join(" | ").toStdString();
-  EXPECT_NE(w.PlayStream, 0u);
+  EXPECT_NE(w.player().PlayStream, 0u);
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_TRUE(w.Timer1->isEnabled());
   EXPECT_EQ(w.PlayCount, 1);
@@ -91,10 +91,10 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   // The meters move while the station is audible.
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrMeter1->value() > 0; }, 5000));
   w.LMDSpeedButton2Click();  // mute
-  EXPECT_EQ(w.PlayState, "stop");
+  EXPECT_EQ(w.player().PlayState, "stop");
   EXPECT_EQ(w.VrMeter1->value(), 0);
   w.LMDSpeedButton2Click();  // unmute
-  EXPECT_EQ(w.PlayState, "play");
+  EXPECT_EQ(w.player().PlayState, "play");
   EXPECT_TRUE(w.VrLed11->isLit());
 
   // Next station: a UTF-8 station whose title reads correctly.

@@ -105,7 +105,7 @@ TEST(DesktopComforts, NotificationsForEachNewTitleReplaceTheLastOne) {
   EXPECT_TRUE(notifications.calls.isEmpty());
 
   d.notifyBox->setChecked(true);
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';");
   ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.calls.size() == 1; }, 5000));
   const Notifications::Call first = notifications.calls[0];
   EXPECT_EQ(first.app, "Kestrova");
@@ -116,9 +116,9 @@ TEST(DesktopComforts, NotificationsForEachNewTitleReplaceTheLastOne) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return d.notificationId() == 41; }, 5000));
 
   // The same title again is no news; a new one replaces the shown one.
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';");
   pumpEvents();
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Third';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Third';");
   ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.calls.size() == 2; }, 5000));
   QTest::qWait(200);
   EXPECT_EQ(notifications.calls.size(), 2);
@@ -150,10 +150,10 @@ TEST(DesktopComforts, TrayIconShowsTheTitleAndDrivesTheWindow) {
   // Play / stop opens the selected station, then toggles; the tip is the title.
   d.trayPlayStop->trigger();
   waitOpening(w);
-  EXPECT_NE(w.PlayStream, 0u);
+  EXPECT_NE(w.player().PlayStream, 0u);
   EXPECT_EQ(d.tray()->toolTip(), "Artist - First");
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';");
-  h.audio.setMeta(w.RecStream, "StreamTitle='Artist - Second';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='Artist - Second';");
   pumpEvents();
   EXPECT_EQ(d.tray()->toolTip(), "Artist - Second");
   d.trayPlayStop->trigger();

@@ -34,14 +34,14 @@ TEST(Keyboard, EnterPlaysTheRowSpaceTogglesCtrlFFinds) {
   w.LMDListBox2->setFocus();
   QTest::keyClick(w.LMDListBox2, Qt::Key_Return);
   waitOpening(w);
-  ASSERT_NE(w.PlayStream, 0u);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
+  ASSERT_NE(w.player().PlayStream, 0u);
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://two");
   EXPECT_TRUE(w.VrLed11->isLit());
 
   // Space: stop/play, as the toggle button.
   QTest::keyClick(w.LMDListBox2, Qt::Key_Space);
   EXPECT_FALSE(w.VrLed11->isLit());
-  EXPECT_EQ(w.PlayState, "stop");
+  EXPECT_EQ(w.player().PlayState, "stop");
   QTest::keyClick(w.LMDListBox2, Qt::Key_Space);
   EXPECT_TRUE(w.VrLed11->isLit());
 
@@ -110,7 +110,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     waitOpening(w);
     EXPECT_FALSE(w.LMDListBox3->isHidden()) << "the favourites show";
     EXPECT_EQ(w.PlayingList, 2);
-    EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://fav");
+    EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://fav");
     EXPECT_EQ(w.VrLabel1->text(), "Fav");
     EXPECT_EQ(w.stationLists().alllist.count(), 2) << "nothing added";
   }
@@ -122,7 +122,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     ASSERT_EQ(w.stationLists().alllist.count(), 3);
     EXPECT_EQ(w.stationLists().alllist.text(2), "New, odd name;http://new.example/s") << "a name cannot add fields or lines";
     EXPECT_EQ(w.stationLists().alllist.selected(), 2);
-    EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://new.example/s");
+    EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://new.example/s");
     EXPECT_FALSE(w.playStartupStation("x", "  "));
     h.stop();
     EXPECT_EQ(h.readLines("data/alllist.ini").value(2), "New, odd name;http://new.example/s");

@@ -25,7 +25,7 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
   w.LMDSpeedButton1Click();
   waitOpening(w);
   ASSERT_EQ(w.Label58->text(), "Artist - First");
-  EXPECT_TRUE(w.StationFailure.isEmpty());
+  EXPECT_TRUE(w.player().StationFailure.isEmpty());
 
   struct Case {
     int error;
@@ -44,7 +44,7 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
     w.LMDSpeedButton1Click();
     waitOpening(w);
     EXPECT_EQ(w.VrLabel1->text(), "not playing");
-    EXPECT_EQ(w.StationFailure, c.shown);
+    EXPECT_EQ(w.player().StationFailure, c.shown);
     EXPECT_EQ(w.Label58->text(), c.shown);
     EXPECT_EQ(w.VrScrollText1->lines(), QStringList{c.shown});
     EXPECT_EQ(w.Label59->text(), "(not playing) " + c.shown);
@@ -54,11 +54,11 @@ TEST(StationFailure, ReasonReplacesTheTitleUntilAStationPlays) {
   // A station that plays clears the reason; one that drops says so.
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  EXPECT_TRUE(w.StationFailure.isEmpty());
+  EXPECT_TRUE(w.player().StationFailure.isEmpty());
   EXPECT_EQ(w.Label58->text(), "Artist - First");
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
-  EXPECT_EQ(w.StationFailure, "Connection lost");
+  EXPECT_EQ(w.player().StationFailure, "Connection lost");
   EXPECT_EQ(w.Label58->text(), "Connection lost");
   EXPECT_TRUE(h.messages().isEmpty()) << h.messages().join("|").toStdString();
 }

@@ -300,7 +300,7 @@ TEST(WindowLists, MoveModeDragsRowsAndWritesOnRelease) {
   // Play does nothing in move mode.
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_EQ(w.player().PlayStream, 0u);
 
   // The advert list reorders itself and writes its own file.
   w.AdvGlassButton7Click();
@@ -336,12 +336,12 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   w.LMDSpeedButton1Click();
   waitOpening(w);
   pumpEvents();
-  ASSERT_NE(w.PlayStream, 0u);
+  ASSERT_NE(w.player().PlayStream, 0u);
   ASSERT_EQ(w.Label58->text(), "Jingle");
   w.AdvTrackBar1->setPosition(20);
   w.AdvSmoothButton28Click();
   EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList{"Jingle"});
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.2f) << "turned down at once";
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.2f) << "turned down at once";
   EXPECT_FALSE(w.AdvertPlaying) << "left to the next title";
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList{"No reklama"}) << "REKLAMA writes no file";
   w.Label58->setText("JINGLE");
@@ -349,23 +349,23 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   EXPECT_EQ(w.stationLists().reklamalist.count(), 1);
 
   // The same title later: matched, turned down when the delayed volume runs.
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Song';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Song';");
   pumpEvents();
   w.Timer6Timer();
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.9f);
-  h.audio.setMeta(w.PlayStream, "StreamTitle='jingle';");
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.9f);
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='jingle';");
   pumpEvents();
   EXPECT_TRUE(w.AdvertPlaying);
   w.Timer6Timer();
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.2f);
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.2f);
 
   // Stopped: the list still grows, no volume is set.
   w.LMDSpeedButton2Click();
-  ASSERT_EQ(w.PlayState, "stop");
+  ASSERT_EQ(w.player().PlayState, "stop");
   w.Label58->setText("Second advert");
   w.AdvSmoothButton28Click();
   EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList({"Jingle", "Second advert"}));
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
 
   // DELETE: fewer than two rows left gets "No reklama".
   w.stationLists().reklamalist.setSelected(-1);

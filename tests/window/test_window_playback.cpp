@@ -21,8 +21,8 @@ struct Playing : WindowHarness {
     audio.nextMeta = "StreamTitle='Artist - First';StreamUrl='';";
     start();
   }
-  HSTREAM play() { return w().PlayStream; }
-  HSTREAM rec() { return w().RecStream; }
+  HSTREAM play() { return w().player().PlayStream; }
+  HSTREAM rec() { return w().player().RecStream; }
   std::vector<HSTREAM> created() { return audio.streamHandles(); }
 };
 
@@ -57,7 +57,7 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   EXPECT_EQ(w.VrLabel1->text(), "Radio One") << "the station name goes through the title clean-up";
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_TRUE(w.Timer1->isEnabled());
-  EXPECT_EQ(w.PlayState, "play");
+  EXPECT_EQ(w.player().PlayState, "play");
   EXPECT_EQ(w.PlayCount, 1);
   EXPECT_EQ(w.RecTitleCount, 1);
   EXPECT_EQ(w.Label12->text(), "1");
@@ -80,7 +80,7 @@ TEST(OpenStation, UnknownEndSkipsTheWaitAndWmaGetsItsOwnSync) {
   EXPECT_TRUE(ps.hasSync(BASS_SYNC_WMA_META));
   EXPECT_FALSE(ps.hasSync(BASS_SYNC_META));
   EXPECT_TRUE(h.audio.stream(h.rec())->hasSync(BASS_SYNC_META));
-  EXPECT_TRUE(h.w().IsWmaStream);
+  EXPECT_TRUE(h.w().player().IsWmaStream);
   EXPECT_EQ(h.w().RecTitleCount, 0) << "WMA stations never arm the track recorder";
 }
 
@@ -91,7 +91,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_EQ(w.player().PlayStream, 0u);
   EXPECT_EQ(h.audio.countLogged("StreamCreateURL"), 1u) << "no silent connection after the audible one failed";
   EXPECT_EQ(w.VrLabel1->text(), "not playing");
   EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
@@ -102,9 +102,9 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   // The next opening that works applies and empties them: the station comes back muted.
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  EXPECT_EQ(w.PlayState, "stop");
+  EXPECT_EQ(w.player().PlayState, "stop");
   EXPECT_FALSE(w.VrLed11->isLit());
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
   EXPECT_TRUE(w.ResumePlayback.isEmpty());
 }
 
@@ -116,7 +116,7 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   w.VrLed3->setLit(true);
   w.SavingTrack = true;
   h.audio.fireOnThread = true;
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   EXPECT_TRUE(w.VrLed11->isLit()) << "the sync only posts; the handler runs on the UI thread";
   pumpEvents();
   EXPECT_EQ(w.ResumePlayback, "on");
@@ -125,7 +125,7 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   EXPECT_FALSE(w.SavingTrack);
   for (Led *l : {w.VrLed1, w.VrLed6, w.VrLed3, w.VrLed11, w.VrLed2, w.VrLed5, w.VrLed13}) EXPECT_FALSE(l->isLit());
   EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
-  EXPECT_FALSE(h.audio.stream(w.PlayStream)->freed) << "the streams stay until the next opening";
+  EXPECT_FALSE(h.audio.stream(w.player().PlayStream)->freed) << "the streams stay until the next opening";
 }
 
 TEST(OpenStation, ANewPlayDuringAnOpeningSupersedesIt) {
@@ -154,7 +154,7 @@ TEST(OpenStation, ANewPlayDuringAnOpeningSupersedesIt) {
     }
   }
   EXPECT_EQ(openStreams, 2);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://three");
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://three");
   EXPECT_EQ(h.audio.countLogged("ChannelPlay"), 2u);
   EXPECT_EQ(w.VrLabel1->text(), "Three");
 }
@@ -164,7 +164,7 @@ TEST(OpenStation, StaleEventsOfAFreedStreamAreDropped) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  const HSTREAM oldPlay = w.PlayStream;
+  const HSTREAM oldPlay = w.player().PlayStream;
   h.audio.fireOnThread = true;
   h.audio.setMeta(oldPlay, "StreamTitle='Late';");  // posted, not yet handled
   w.stationLists().alllist.setSelected(1);
@@ -180,9 +180,9 @@ TEST(Transport, MuteUnmuteVolumeAndMeters) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  const HSTREAM ps = w.PlayStream;
+  const HSTREAM ps = w.player().PlayStream;
   w.LMDSpeedButton2Click();  // mute
-  EXPECT_EQ(w.PlayState, "stop");
+  EXPECT_EQ(w.player().PlayState, "stop");
   EXPECT_FALSE(w.VrLed11->isLit());
   EXPECT_FALSE(w.Timer1->isEnabled());
   EXPECT_FLOAT_EQ(h.audio.stream(ps)->volume, 0.0f);
@@ -224,7 +224,7 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   w.LMDSpeedButton11Click();
   waitOpening(w);
   EXPECT_EQ(w.stationLists().alllist.selected(), 1);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two");
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://two");
   w.LMDSpeedButton11Click();
   waitOpening(w);
   w.LMDSpeedButton11Click();  // last row: nothing
@@ -256,18 +256,18 @@ TEST(Transport, DelayedVolumeFollowsTheAdvertListOnlyWhilePlaying) {
   w.AdvTrackBar1->setPosition(7);
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  h.audio.setMeta(w.PlayStream, "StreamTitle='ADVERT JINGLE';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='ADVERT JINGLE';");
   pumpEvents();
   EXPECT_TRUE(w.AdvertPlaying);
   w.Timer6->trigger();
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.07f);
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.07f);
   EXPECT_FALSE(w.Timer6->isEnabled());
   w.LMDSpeedButton2Click();  // mute
   w.LMDSpeedButton2Click();  // unmute: the wheel volume, not the advert volume
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.9f);
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.9f);
   w.LMDSpeedButton2Click();  // muted: the delayed volume does nothing
   w.Timer6->trigger();
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
 }
 
 TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
@@ -275,8 +275,8 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
-  h.audio.setMeta(w.RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
   EXPECT_EQ(w.PlayCount, 2);
   EXPECT_EQ(w.Label34->text(), "PLAY TRACK: 2");
@@ -285,15 +285,15 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   EXPECT_TRUE(w.Timer3->isEnabled());
 
   // The same tag again: the record side ignores it, the play side counts it.
-  h.audio.setMeta(w.RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
   EXPECT_EQ(w.RecTitleCount, 2);
   EXPECT_EQ(w.PlayCount, 3);
 
   // Alignment of the static labels.
   const QString longTitle(39, 'x');
-  h.audio.setMeta(w.PlayStream, "StreamTitle='" + longTitle.toStdString() + "';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='" + longTitle.toStdString() + "';");
   pumpEvents();
   EXPECT_TRUE(w.Label58->alignment() & Qt::AlignLeft);
   EXPECT_TRUE(w.Label59->alignment() & Qt::AlignHCenter) << "(Radio One) + 39 characters fits 65";
@@ -306,7 +306,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   waitOpening(w);
   // Recorded before, as FLAC only.
   h.writeBytes(trackRelativePath("Radio One", "Done Song", RecordFormat::Flac), "x");
-  h.audio.setMeta(w.RecStream, "StreamTitle='Done Song';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='Done Song';");
   pumpEvents();
   EXPECT_EQ(w.TrackState, TrackStateKind::Old);
   EXPECT_TRUE(w.VrLed6->isLit());
@@ -316,7 +316,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
 
   // Wanted from the waiting list, matched ignoring case.
   w.stationLists().waitlist.setItems({"WANTED song"});
-  h.audio.setMeta(w.RecStream, "StreamTitle='Wanted Song';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='Wanted Song';");
   pumpEvents();
   EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"WANTED song"}) << "it leaves the list once its recording is kept";
@@ -324,14 +324,14 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   EXPECT_TRUE(w.Label37->isHidden());
 
   // No title: a date-time name.
-  h.audio.setMeta(w.RecStream, "StreamTitle='-';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='-';");
   pumpEvents();
   EXPECT_TRUE(QRegularExpression("^\\d{8}-\\d{6}$").match(w.TrackTitle).hasMatch()) << w.TrackTitle.toStdString();
 
   // NO RECORD: state still follows, the recorder is not armed.
   w.Timer3->setEnabled(false);
   w.CheckBox11->setChecked(true);
-  h.audio.setMeta(w.RecStream, "StreamTitle='Another';");
+  h.audio.setMeta(w.player().RecStream, "StreamTitle='Another';");
   pumpEvents();
   EXPECT_EQ(w.TrackTitle, "Another");
   EXPECT_FALSE(w.Timer3->isEnabled());
@@ -347,14 +347,14 @@ TEST(TrackChange, CueEntryWhileAStreamRecordingRuns) {
   w.streamRecorder().CueTrackNumber = 1;
   w.streamRecorder().StreamRecordSeconds = 271;
   w.streamRecorder().Timer8->setEnabled(true);
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Song B';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Song B';");
   pumpEvents();
   EXPECT_EQ(w.streamRecorder().CueTrackNumber, 2);
   EXPECT_EQ(w.streamRecorder().LMDListBox9.items(), (QStringList{"  TRACK 02 AUDIO", "    TITLE \"Song B\"", "    PERFORMER \"ZUNO RIP\"",
                                                 "    INDEX 01 004:35:00"}));
   w.recorderJobs().waitIdle();  // the sheet is written off the UI thread
   EXPECT_EQ(h.readLines("record stream/Radio One/20150305-140307-Radio One.cue").size(), 4);
-  h.audio.setMeta(w.PlayStream, "StreamTitle='Song B';");  // same title: no new entry
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='Song B';");  // same title: no new entry
   pumpEvents();
   EXPECT_EQ(w.streamRecorder().CueTrackNumber, 2);
   w.streamRecorder().Timer8->setEnabled(false);
@@ -377,7 +377,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one;;;utf8");
   EXPECT_EQ(h.readLines("data/alllist.ini").value(0), "Radio: One;http://one;;;utf8");
   // The next title is decoded in the stored mode.
-  h.audio.setMeta(w.PlayStream, std::string("StreamTitle='") + "Ария - Штиль" + "';");
+  h.audio.setMeta(w.player().PlayStream, std::string("StreamTitle='") + "Ария - Штиль" + "';");
   pumpEvents();
   EXPECT_EQ(w.Label58->text(), QString::fromUtf8("Ария - Штиль"));
   EXPECT_EQ(w.Label1->text(), "utf8");
@@ -386,7 +386,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   EXPECT_EQ(w.TextMode, "original");
   // An unknown mode: CODE does nothing.
   w.stationLists().alllist.setField(0, 4, "UTF8");
-  h.audio.setMeta(w.PlayStream, "StreamTitle='x';");
+  h.audio.setMeta(w.player().PlayStream, "StreamTitle='x';");
   pumpEvents();
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.stationLists().alllist.field(0, 4), "UTF8");
@@ -462,7 +462,7 @@ TEST(TrackChange, HostileTitlesStayInsideTheRecordingFolder) {
                                 "StreamTitle='\x01\t\r\nx';", "no marker at all", ""};
   const QString root = QDir::cleanPath(h.path("record track"));
   for (const std::string &t : titles) {
-    h.audio.setMeta(w.RecStream, t);
+    h.audio.setMeta(w.player().RecStream, t);
     pumpEvents();
     for (int f = 0; f < 3; ++f) {
       const QString p = QDir::cleanPath(w.trackFilePath(w.TrackTitle, f));

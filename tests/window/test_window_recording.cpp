@@ -34,8 +34,8 @@ struct Recording : WindowHarness {
   }
   // A new title on both streams, handled as the window handles it.
   void title(const std::string &t) {
-    audio.setMeta(w().PlayStream, "StreamTitle='" + t + "';");
-    audio.setMeta(w().RecStream, "StreamTitle='" + t + "';");
+    audio.setMeta(w().player().PlayStream, "StreamTitle='" + t + "';");
+    audio.setMeta(w().player().RecStream, "StreamTitle='" + t + "';");
     pumpEvents();
   }
   // The delay timer fires; the encoders it started write their files.
@@ -87,10 +87,10 @@ TEST(TrackRecorder, MarkedTrackIsKeptAndUnmarkedOnesGo) {
   h.fire();
   EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
   EXPECT_EQ(w.TrackFilePath, h.path(kTrackDir + "B.mp3"));
-  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.RecStream) +
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.player().RecStream) +
                              " lame.exe --silent -b 256 -p --noreplaygain - \"record track/Radio One/B.mp3\""));
   // The encoder gets its arguments as a list: the output path is one argument.
-  EXPECT_EQ(h.audio.stream(w.RecStream)->encoderArguments().back(),
+  EXPECT_EQ(h.audio.stream(w.player().RecStream)->encoderArguments().back(),
             (std::vector<std::string>{"lame.exe", "--silent", "-b", "256", "-p", "--noreplaygain", "-",
                                       "record track/Radio One/B.mp3"}));
 
@@ -129,7 +129,7 @@ TEST(TrackRecorder, EncodesWithTheSettingsValueAndThePageShowsIt) {
 
   h.title("B");
   h.fire();
-  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.RecStream) +
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.player().RecStream) +
                              " flac.exe -s --ignore-chunk-sizes -2 - -o \"record track/Radio One/B.flac\""));
 
   // The CUE entries add the track delay in effect.
@@ -284,7 +284,7 @@ TEST(TrackRecorder, StationChangeAfterARunStoppedAtAnOldTitle) {
     w.LMDSpeedButton1Click9();  // B marked
     h.title("C");
     h.fire();
-    h.audio.endDownload(w.PlayStream);
+    h.audio.endDownload(w.player().PlayStream);
     pumpEvents();
     EXPECT_FALSE(w.SavingTrack);
     w.LMDSpeedButton1Click();  // the reconnect
@@ -448,7 +448,7 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
   EXPECT_EQ(cue, "\xEF\xBB\xBFPERFORMER \"ZUNO RIP\"\r\nTITLE \"ZUNO RIP\"\r\nFILE \"" + base.toUtf8() +
                      ".mp3\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Song 'A'\"\r\n    PERFORMER \"ZUNO RIP\"\r\n"
                      "    INDEX 01 000:00:00\r\n");
-  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.PlayStream) + " lame.exe --silent -b 256 -p --noreplaygain - \"record stream/" +
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.player().PlayStream) + " lame.exe --silent -b 256 -p --noreplaygain - \"record stream/" +
                              name.toStdString() + ".mp3\""));
 
   // Entries 02..10 with the delay added to the seconds.
@@ -469,7 +469,7 @@ TEST(StreamRecorder, StartWritesTheSheetStopEndsAndANewStartGetsANewName) {
   EXPECT_EQ(w.streamRecorder().StreamRecordSeconds, 0);
   EXPECT_FALSE(w.VrLed1->isLit() || w.VrLed2->isLit());
   h.settle();
-  EXPECT_TRUE(h.audio.logged("EncodeStop " + std::to_string(w.PlayStream)));
+  EXPECT_TRUE(h.audio.logged("EncodeStop " + std::to_string(w.player().PlayStream)));
   w.LMDSpeedButton4Click();  // a new recording, a new name even within the same second
   h.settle();
   EXPECT_NE(w.streamRecorder().StreamRecordName, name);
@@ -484,7 +484,7 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   h.settle();
   const QString first = w.streamRecorder().StreamRecordName;
   w.VrLed1->setLit(false);  // blinking: caught dark
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
   EXPECT_EQ(w.ResumeStreamRecord, "on");
   EXPECT_FALSE(w.Timer2->isEnabled());
@@ -510,7 +510,7 @@ TEST(StreamRecorder, GroupRecordingComesBackSilentlyAfterAReconnect) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton19Click();
   MessageDialog::recorded().clear();
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
   EXPECT_EQ(w.ResumeGroupRecord, "on");
   w.LMDSpeedButton1Click();
@@ -529,7 +529,7 @@ TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueu
   h.fire();
   EXPECT_TRUE(h.has(kTrackDir + "C.mp3"));
   w.LMDSpeedButton1Click9();  // C is wanted
-  const FakeStream rec = *h.audio.stream(w.RecStream);
+  const FakeStream rec = *h.audio.stream(w.player().RecStream);
   ASSERT_FALSE(rec.encoders.empty());
   h.audio.killEncoder(rec.encoders.back().handle);  // e.g. the disk is full
   w.checkRunningEncoders();                          // the watch's once-a-second look
@@ -552,7 +552,7 @@ TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueu
   pumpEvents();
   EXPECT_EQ(h.messages().size(), 1);
   // A disk that stays full is told once, not at every title.
-  h.audio.killEncoder(h.audio.stream(w.RecStream)->encoders.back().handle);
+  h.audio.killEncoder(h.audio.stream(w.player().RecStream)->encoders.back().handle);
   w.checkRunningEncoders();
   pumpEvents();
   EXPECT_FALSE(h.has(kTrackDir + "D.mp3"));
@@ -566,7 +566,7 @@ TEST(StreamRecorder, EncoderThatDiesEndsTheRecordingAndKeepsItsFile) {
   w.LMDSpeedButton4Click();
   h.settle();
   const QString file = "record stream/" + w.streamRecorder().StreamRecordName + ".mp3";
-  const FakeStream play = *h.audio.stream(w.PlayStream);
+  const FakeStream play = *h.audio.stream(w.player().PlayStream);
   ASSERT_EQ(play.encoders.size(), 1u);
   h.audio.killEncoder(play.encoders[0].handle);
   w.checkRunningEncoders();
@@ -593,7 +593,7 @@ TEST(TrackRecorder, NoRecordEndsAndRemovesTheRunningRecording) {
   EXPECT_FALSE(w.SavingTrack);
   EXPECT_TRUE(h.has(kTrackDir + "B.mp3") == false && h.has(kTrackDir + "C.mp3") == false)
       << "C was running: it ended and went";
-  EXPECT_TRUE(h.audio.stream(w.RecStream)->encoders.back().stopped);
+  EXPECT_TRUE(h.audio.stream(w.player().RecStream)->encoders.back().stopped);
   EXPECT_EQ(w.RecTrackCount, 0);
   h.title("E");
   EXPECT_FALSE(w.Timer3->isEnabled());
@@ -616,7 +616,7 @@ struct RecorderFault {
 };
 
 void killTrackEncoder(Recording &h) {
-  h.audio.killEncoder(h.audio.stream(h.w().RecStream)->encoders.back().handle);
+  h.audio.killEncoder(h.audio.stream(h.w().player().RecStream)->encoders.back().handle);
 }
 
 const RecorderFault kRecorderFaults[] = {
@@ -629,7 +629,7 @@ const RecorderFault kRecorderFaults[] = {
      false, true, false},
     {"disk full: both encoders die, a title comes while the message is open", true,
      [](Recording &h) {
-       h.audio.killEncoder(h.audio.stream(h.w().PlayStream)->encoders.back().handle);
+       h.audio.killEncoder(h.audio.stream(h.w().player().PlayStream)->encoders.back().handle);
        killTrackEncoder(h);
        MessageDialog::setWhileShown([&h] {
          h.title("D");
@@ -658,7 +658,7 @@ const RecorderFault kRecorderFaults[] = {
     {"exit while it records", false, [](Recording &h) { h.stop(); }, false, true, true},
     {"connection lost, then the reconnect", false,
      [](Recording &h) {
-       h.audio.endDownload(h.w().PlayStream);
+       h.audio.endDownload(h.w().player().PlayStream);
        pumpEvents();
        h.w().watchdog().Timer5->trigger();
        waitOpening(h.w());
@@ -764,7 +764,7 @@ TEST(RecorderFaults, DeadStreamEncoderEndsTheSheetAtTheRealEnd) {
   w.LMDSpeedButton4Click();
   h.settle();
   const QString cue = "record stream/" + w.streamRecorder().StreamRecordName + ".cue";
-  h.audio.killEncoder(h.audio.stream(w.PlayStream)->encoders.back().handle);
+  h.audio.killEncoder(h.audio.stream(w.player().PlayStream)->encoders.back().handle);
   h.title("After the end");  // before the watch's look
   h.cueWritten();
   EXPECT_FALSE(w.Timer2->isEnabled());
@@ -791,13 +791,13 @@ TEST(RecorderFaults, ReconnectOpensTheLostStationWhateverIsSelected) {
   w.LMDSpeedButton4Click();
   h.settle();
   const QString shownName = w.VrLabel1->text();
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
   w.stationLists().alllist.setSelected(1);  // the user clicks another row while it is down
   w.watchdog().Timer5->trigger();
   waitOpening(w);
   h.settle();
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one");
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://one");
   EXPECT_EQ(w.VrLabel1->text(), shownName) << "the station's name, not the buffering text";
   EXPECT_TRUE(w.streamRecorder().StreamRecordName.startsWith("Radio One/")) << w.streamRecorder().StreamRecordName.toStdString();
 }
@@ -850,8 +850,8 @@ TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
     EXPECT_EQ(w.settings().cutAtSilence(), c.on);
     w.LMDSpeedButton1Click();  // reopen: the delay line is set at the opening
     waitOpening(w);
-    EXPECT_EQ(h.audio.stream(w.RecStream)->encodeLag, c.on ? 4.0f : 0.0f);
-    EXPECT_EQ(h.audio.stream(w.PlayStream)->encodeLag, 0.0f);
+    EXPECT_EQ(h.audio.stream(w.player().RecStream)->encodeLag, c.on ? 4.0f : 0.0f);
+    EXPECT_EQ(h.audio.stream(w.player().PlayStream)->encodeLag, 0.0f);
 
     h.title("T1");
     w.LMDSpeedButton4Click();  // RECORD STREAM
@@ -859,7 +859,7 @@ TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
     w.streamRecorder().StreamRecordSeconds = 601;
     h.title("T2");
     h.fire();
-    const std::string rec = std::to_string(w.RecStream);
+    const std::string rec = std::to_string(w.player().RecStream);
     EXPECT_EQ(h.audio.logged("EncodeCutQuiet " + rec + " " + std::to_string(4 * 44100)), c.on);
     EXPECT_EQ(h.audio.logged("EncodeCut " + rec), !c.on);
     h.cueWritten();
@@ -869,6 +869,6 @@ TEST(SilenceCutOption, DelayLineQuietCutAndTheCueEntryFollowing) {
 
     // The box works on the running station at once.
     w.desktopComforts->cutAtSilenceBox->setChecked(!c.on);
-    EXPECT_EQ(h.audio.stream(w.RecStream)->encodeLag, c.on ? 0.0f : 4.0f);
+    EXPECT_EQ(h.audio.stream(w.player().RecStream)->encodeLag, c.on ? 0.0f : 4.0f);
   }
 }

@@ -243,7 +243,7 @@ struct Station : WindowHarness {
     waitOpening(w());
   }
   void title(const std::string &t) {
-    audio.setMeta(w().PlayStream, "StreamTitle='" + t + "';");
+    audio.setMeta(w().player().PlayStream, "StreamTitle='" + t + "';");
     pumpEvents();
   }
 };

@@ -30,7 +30,7 @@ struct Window : WindowHarness {
     runner().tick();
     pumpEvents();
   }
-  QString playing() { return w().PlayStream ? QString::fromStdString(audio.stream(w().PlayStream)->url) : QString(); }
+  QString playing() { return w().player().PlayStream ? QString::fromStdString(audio.stream(w().player().PlayStream)->url) : QString(); }
   QDateTime clock = QDateTime::fromString("2026-12-14T19:00:00", Qt::ISODate);
 };
 
@@ -68,11 +68,11 @@ TEST(ScheduledRecording, StartsSurvivesALostConnectionAndEndsOnTimeThenThePrevio
   EXPECT_EQ(h.playing(), "http://one.example/live");
   EXPECT_TRUE(w.Timer2->isEnabled()) << "the stream recording runs";
   w.recorderJobs().waitIdle();
-  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.PlayStream)));
+  EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.player().PlayStream)));
   EXPECT_TRUE(h.runner().status().startsWith("Scheduled recording until 20:30")) << h.runner().status().toStdString();
 
   // The connection is lost; the watchdog brings the station back.
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   w.watchdog().Timer5->trigger();
@@ -104,7 +104,7 @@ TEST(ScheduledRecording, MissedEntriesAreToldAtTheNextStartAndNeverRecordedLate)
   EXPECT_TRUE(h.messages()[0].contains("One " + today.addDays(-1).toString("yyyy-MM-dd") + " 23:59"));
   EXPECT_TRUE(h.messages()[0].contains("more")) << "a long absence is summed up";
   EXPECT_LT(h.messages()[0].count('\n'), 15);
-  EXPECT_EQ(h.w().PlayStream, 0u) << "nothing is recorded late";
+  EXPECT_EQ(h.w().player().PlayStream, 0u) << "nothing is recorded late";
   // The file now says until when the schedule was watched, and keeps its entries.
   const QStringList lines = h.readLines("data/schedule.ini");
   EXPECT_EQ(lines.size(), 3);

@@ -42,7 +42,7 @@ TEST(Watchdog, OfflineTicksWaitThenAnOnlineTickPlaysTheSelectedStation) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
   ASSERT_TRUE(w.watchdog().Timer5->isEnabled());
   const size_t before = h.creations();
@@ -57,7 +57,7 @@ TEST(Watchdog, OfflineTicksWaitThenAnOnlineTickPlaysTheSelectedStation) {
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.VrLabel1->text(), "Radio One");
   EXPECT_TRUE(w.VrLed11->isLit());
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://one.example/live");
 }
 
 TEST(Watchdog, RetriesAFailingStationAtEveryTickWithoutLimit) {
@@ -107,7 +107,7 @@ TEST(Watchdog, TheLostStationIsReopenedWithoutASelection) {
   waitOpening(w);
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(h.creations(), before + 2);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://one.example/live");
   EXPECT_EQ(w.VrLabel1->text(), "Radio One");
 }
 
@@ -181,12 +181,12 @@ TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
   w.LMDSpeedButton1Click();
   waitOpening(w);
   w.LMDSpeedButton2Click();  // muted
-  ASSERT_EQ(w.PlayState, "stop");
+  ASSERT_EQ(w.player().PlayState, "stop");
   w.CurvyEdit5->setText("1");
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
   waitOpening(w);
-  EXPECT_EQ(w.PlayState, "play");
+  EXPECT_EQ(w.player().PlayState, "play");
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_FALSE(w.sleepTimer().armed());
   EXPECT_FALSE(shown(w.Image3) || shown(w.ElClock1) || shown(w.ElClock2));
@@ -196,8 +196,8 @@ TEST(SleepTimer, FiresOnceUnmutingAMutedStation) {
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
   waitOpening(w);
-  EXPECT_EQ(w.PlayState, "stop");
-  EXPECT_FLOAT_EQ(h.audio.stream(w.PlayStream)->volume, 0.0f);
+  EXPECT_EQ(w.player().PlayState, "stop");
+  EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
 }
 
 TEST(SleepTimer, FiresWithNoStreamAndOpensTheSelectedStation) {
@@ -208,8 +208,8 @@ TEST(SleepTimer, FiresWithNoStreamAndOpensTheSelectedStation) {
   w.AdvGlassButton8Click();
   w.sleepTimer().Timer4->trigger();
   waitOpening(w);
-  ASSERT_NE(w.PlayStream, 0u);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://two.example/live");
+  ASSERT_NE(w.player().PlayStream, 0u);
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://two.example/live");
   EXPECT_EQ(w.VrLabel1->text(), "Two");
   EXPECT_FALSE(w.sleepTimer().armed());
 }
@@ -272,7 +272,7 @@ struct Recording : Window {
 TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   Recording h;
   TZUNO_VORTAK &w = h.w();
-  const HSTREAM oldPlay = w.PlayStream, oldRec = w.RecStream;
+  const HSTREAM oldPlay = w.player().PlayStream, oldRec = w.player().RecStream;
   h.audio.clearLog();
   w.AdvSmoothButton18Click();
   waitOpening(w);
@@ -298,8 +298,8 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   EXPECT_TRUE(w.Label37->isHidden());
 
   // Play opened the selected station again.
-  EXPECT_NE(w.PlayStream, oldPlay);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->url, "http://one.example/live");
+  EXPECT_NE(w.player().PlayStream, oldPlay);
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://one.example/live");
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_TRUE(w.Timer1->isEnabled());
 
@@ -363,7 +363,7 @@ TEST(ExtremeReload, AnOldTrackLeavesTheWaitingListAndEveryFileAlone) {
   EXPECT_EQ(h.readBytes("data/waiting.ini"), waiting);
   EXPECT_TRUE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
   EXPECT_FALSE(w.SavingTrack);
-  EXPECT_NE(w.PlayStream, 0u);
+  EXPECT_NE(w.player().PlayStream, 0u);
 }
 
 TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
@@ -374,7 +374,7 @@ TEST(ExtremeReload, WithNothingSelectedEverythingStopsAndNoStreamIsLeft) {
   w.AdvSmoothButton18Click();
   waitOpening(w);
   EXPECT_EQ(h.creations(), before);
-  EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_EQ(w.player().PlayStream, 0u);
   // The sleep timer then opens a station instead of toggling a freed one.
   w.stationLists().alllist.setSelected(0);
   w.CurvyEdit5->setText("1");
@@ -397,7 +397,7 @@ TEST(ExtremeReload, DuringAnOpeningStopsItQuietly) {
   w.LMDSpeedButton1Click();
   waitOpening(w);
   pumpEvents();
-  EXPECT_EQ(w.PlayStream, 0u);
+  EXPECT_EQ(w.player().PlayStream, 0u);
   EXPECT_FALSE(h.audio.logged("ChannelPlay"));
   EXPECT_FALSE(h.audio.logged("ChannelSetSync"));
   for (HSTREAM s : h.audio.streamHandles()) EXPECT_TRUE(h.audio.stream(s)->freed);
@@ -539,14 +539,14 @@ TEST(Watchdog, ItsRetryUsesTheProxyChoiceOfTheMoment) {
   w.cbDirectConnection->setChecked(true);  // direct, without the proxy
   w.watchdog().Timer5->trigger();
   waitOpening(w);
-  ASSERT_NE(w.PlayStream, 0u);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::nullopt);
+  ASSERT_NE(w.player().PlayStream, 0u);
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->proxy, std::nullopt);
 
-  h.audio.endDownload(w.PlayStream);
+  h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
   w.cbDirectConnection->setChecked(false);
   w.ed_ProxyServer->setText("other.local:8080");  // an edited address counts at the next opening
   w.watchdog().Timer5->trigger();
   waitOpening(w);
-  EXPECT_EQ(h.audio.stream(w.PlayStream)->proxy, std::optional<std::string>("other.local:8080"));
+  EXPECT_EQ(h.audio.stream(w.player().PlayStream)->proxy, std::optional<std::string>("other.local:8080"));
 }
