@@ -43,34 +43,31 @@ int Player::workersRunning() { return g_workers.load(); }
 
 // The syncs are called on engine threads: each hands its event to the UI
 // thread and returns.
-void Player::titleSync(HSYNC, DWORD channel, DWORD, void *user) {
-  auto *p = static_cast<Player *>(user);
+namespace {
+
+// Hands a sync of channel to the UI thread, where it becomes the player's
+// signal unless the player is gone or channel is no longer its stream.
+void forward(Player *p, DWORD channel, HSTREAM Player::*synced, void (Player::*signal)()) {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [p, channel] {
-        if (livePlayers().contains(p) && channel == p->SyncedPlayStream) emit p->playTitleChanged();
+      [p, channel, synced, signal] {
+        if (livePlayers().contains(p) && channel == p->*synced) (p->*signal)();
       },
       Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void Player::titleSync(HSYNC, DWORD channel, DWORD, void *user) {
+  forward(static_cast<Player *>(user), channel, &Player::SyncedPlayStream, &Player::playTitleChanged);
 }
 
 void Player::recTitleSync(HSYNC, DWORD channel, DWORD, void *user) {
-  auto *p = static_cast<Player *>(user);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [p, channel] {
-        if (livePlayers().contains(p) && channel == p->SyncedRecStream) emit p->recTitleChanged();
-      },
-      Qt::QueuedConnection);
+  forward(static_cast<Player *>(user), channel, &Player::SyncedRecStream, &Player::recTitleChanged);
 }
 
 void Player::downloadSync(HSYNC, DWORD channel, DWORD, void *user) {
-  auto *p = static_cast<Player *>(user);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [p, channel] {
-        if (livePlayers().contains(p) && channel == p->SyncedPlayStream) emit p->downloadEnded();
-      },
-      Qt::QueuedConnection);
+  forward(static_cast<Player *>(user), channel, &Player::SyncedPlayStream, &Player::downloadEnded);
 }
 
 // ---- The opening -----------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "core/SleepTimer.h"
 
+#include "core/Settings.h"
+
 namespace core {
 
 SleepTimer::SleepTimer(QObject *parent) : QObject(parent), Timer4(new IntervalTimer(4000, this)) {
@@ -17,16 +19,14 @@ void SleepTimer::toggle(const QString &minutes) {
 bool SleepTimer::arm(const QString &minutes) {
   // Refused before anything changes, so nothing shows armed without a timer
   // behind it.
-  bool ok = false;
-  const qint64 m = minutes.toLongLong(&ok);
-  if (!ok || m < 0) {
+  const std::optional<qint64> number = settingsEditNumber(minutes);
+  if (!number) {
     emit message(QStringLiteral("Неверное число минут."));
     return false;
   }
+  const qint64 m = *number;
   if (m > kMaxMinutes) {
-    emit message(QStringLiteral("Слишком большое значение. Можно не больше %1 %2.")
-                     .arg(kMaxMinutes)
-                     .arg(QStringLiteral("мин.")));
+    emit message(settingsTooLargeMessage(kMaxMinutes, QStringLiteral("мин.")));
     return false;
   }
   Timer4->setInterval(static_cast<int>(m * 60000));  // 0 never fires: armed until disarmed

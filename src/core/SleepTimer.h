@@ -35,7 +35,7 @@ class SleepTimer : public QObject {
   Q_OBJECT
  public:
   // The most minutes whose wait in ms still fits a timer interval.
-  static constexpr qint64 kMaxMinutes = INT_MAX / 60000;
+  static constexpr qint64 kMaxMinutes = INT_MAX / 60000;  // kMaxSleepMinutes of the settings
 
   explicit SleepTimer(QObject *parent = nullptr);
 
