@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "WindowHarness.h"
 #include "audio/engine/RealAudioEngine.h"
 #include "window/MainWindow.h"
 
@@ -60,6 +61,7 @@ TEST(ImportedUrls, OnlyHttpStreamsArePlayed) {
     for (int row = 0; row < 3; ++row) {
       w.stationLists().alllist.setSelected(row);
       w.LMDSpeedButton1Click();
+      waitOpening(w);
       EXPECT_EQ(w.player().PlayStream, 0u) << w.stationLists().alllist.text(row).toStdString();
       EXPECT_FALSE(w.VrLed11->isLit());
     }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "WindowHarness.h"
 #include "core/StreamRecorder.h"
 #include "../audio/ScriptedServer.h"
 #include "LocalStation.h"
@@ -180,6 +181,7 @@ TEST(Reconnect, ServerThatAcceptsAndSendsNothingFailsWithinTheTimeOut) {
   QElapsedTimer opening;
   opening.start();
   w.LMDSpeedButton1Click();
+  waitOpening(w, 20000);
   const qint64 failedMs = opening.elapsed();
   std::printf("the silent server's opening failed after %lld ms\n", static_cast<long long>(failedMs));
   EXPECT_EQ(w.player().PlayStream, 0u);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "WindowHarness.h"
 #include "../audio/ScriptedServer.h"
 #include "RealWindow.h"
 
@@ -67,6 +68,7 @@ TEST(StationFailure, TheTitleLineSaysWhy) {
     w.Label58->setText("Old - Title");
     w.stationLists().alllist.setSelected(0);
     w.LMDSpeedButton1Click();
+    waitOpening(w, 30000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.player().StationFailure.isEmpty(); }, 20000));
     EXPECT_EQ(w.player().StationFailure, c.shown);
     EXPECT_EQ(w.VrScrollText1->lines(), QStringList{c.shown});

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "WindowHarness.h"
 #include "LocalStation.h"
 #include "audio/engine/RealAudioEngine.h"
 #include "storage/TextFile.h"
@@ -100,6 +101,7 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   // Next station: a UTF-8 station whose title reads correctly.
   const int plays = w.PlayCount;
   w.LMDSpeedButton11Click();
+  waitOpening(w);
   EXPECT_EQ(w.VrLabel1->text(), "Other");
   EXPECT_EQ(w.stationLists().alllist.selected(), 1);
   EXPECT_EQ(w.PlayCount, plays + 1);
