@@ -188,7 +188,7 @@ void DesktopComforts::applyTray(bool on) {
   if (tray_) return;
   tray_ = new QSystemTrayIcon(w_->windowIcon());
   tray_->setObjectName(QStringLiteral("TrayIcon"));
-  const QString shown = w_->Label58->text();
+  const QString shown = w_->player().titleLine();
   tray_->setToolTip(shown.isEmpty() ? QStringLiteral("Kestrova") : shown);
   auto *menu = new QMenu(w_);
   menu->setObjectName(QStringLiteral("TrayMenu"));

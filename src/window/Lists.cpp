@@ -240,7 +240,7 @@ void TZUNO_VORTAK::LMDSpeedButton6Click() {
 
 void TZUNO_VORTAK::AdvSmoothButton32Click() {
   // 1. A title is needed.
-  const QString title = lists::storableTitle(Label58->text());
+  const QString title = lists::storableTitle(player().titleLine());
   if (title.isEmpty() || title == QLatin1String("-")) {
     AdvSmoothMessageDialog1.show(QStringLiteral("Отсутствует название трека"));
     return;

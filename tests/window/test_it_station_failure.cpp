@@ -65,7 +65,7 @@ TEST(StationFailure, TheTitleLineSaysWhy) {
     RealWindow rw(c.url);
     TZUNO_VORTAK &w = rw.w();
     w.VrScrollText1->setLines({"Old - Title"});
-    w.Label58->setText("Old - Title");
+    w.player().setTitleLine("Old - Title");
     w.stationLists().alllist.setSelected(0);
     w.LMDSpeedButton1Click();
     waitOpening(w, 30000);

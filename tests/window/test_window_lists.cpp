@@ -240,16 +240,16 @@ TEST(WindowLists, FavoritesAndWaiting) {
   // ADD TO WAITING needs a title.
   w.AdvSmoothButton32Click();
   EXPECT_EQ(h.messages(), QStringList{"Отсутствует название трека"});
-  w.Label58->setText("-");
+  w.player().setTitleLine("-");
   w.AdvSmoothButton32Click();
   EXPECT_EQ(h.messages().size(), 2);
-  w.Label58->setText("Artist - Song");
+  w.player().setTitleLine("Artist - Song");
   w.AdvSmoothButton32Click();
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"Artist - Song"});
   EXPECT_EQ(h.file("data/waiting.ini"), QStringList{"Artist - Song"});
   EXPECT_EQ(w.Label5->text(), "WAITING: 1 items.");
   h.forget("data/waiting.ini");
-  w.Label58->setText("ARTIST - SONG");
+  w.player().setTitleLine("ARTIST - SONG");
   w.AdvSmoothButton32Click();
   EXPECT_EQ(w.stationLists().waitlist.count(), 1);
   EXPECT_TRUE(h.written("data/waiting.ini")) << "written also when nothing was added";
@@ -344,7 +344,7 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.2f) << "turned down at once";
   EXPECT_FALSE(w.AdvertPlaying) << "left to the next title";
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList{"No reklama"}) << "REKLAMA writes no file";
-  w.Label58->setText("JINGLE");
+  w.player().setTitleLine("JINGLE");
   w.AdvSmoothButton28Click();
   EXPECT_EQ(w.stationLists().reklamalist.count(), 1);
 
@@ -362,7 +362,7 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   // Stopped: the list still grows, no volume is set.
   w.LMDSpeedButton2Click();
   ASSERT_EQ(w.player().PlayState, "stop");
-  w.Label58->setText("Second advert");
+  w.player().setTitleLine("Second advert");
   w.AdvSmoothButton28Click();
   EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList({"Jingle", "Second advert"}));
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
@@ -377,7 +377,7 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   EXPECT_EQ(w.stationLists().reklamalist.selected(), 0);
   w.AdvSmoothButton31Click();
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList({"No reklama", "No reklama"}));
-  w.Label58->setText("Third");
+  w.player().setTitleLine("Third");
   w.AdvSmoothButton28Click();
   EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList{"Third"});
   w.AdvSmoothButton30Click();
