@@ -31,7 +31,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   // cleanly: its CUE sheet is complete, and a reconnect starts a new one.
   // The player frees the old streams and starts connecting; the opening goes
   // on in stationOpeningFailed/stationBuffering/stationOpened as it advances.
-  // The player also forgets the station's name and the last tag.
+  // The player also forgets the station's name and the audible stream's tag.
   if (streamRecorder().recording()) stopStreamRecording();
   player().setVolume(wheelVolume());
   player().open(url);
@@ -39,7 +39,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   // 3. A track cut off by the change of station is never kept.
   if (TrackState != TrackStateKind::Old) DiscardInterruptedTrack();
 
-  // 4. Empty the title memories and the displays.
+  // 4. Empty the silent stream's tag memory and the displays.
   LMDListBox5.clear();
   player().setStationLine(QString());
   VrScrollText1->clearLines();
