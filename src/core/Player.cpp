@@ -7,7 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "core/Settings.h"
+#include "core/StationLists.h"
 #include "storage/CodePage.h"
+#include "titles/TitleText.h"
 
 namespace core {
 
@@ -26,8 +29,10 @@ std::atomic<int> g_workers{0};
 
 }  // namespace
 
-Player::Player(QObject *parent) : QObject(parent) {
+Player::Player(QObject *parent) : QObject(parent), Timer6(new IntervalTimer(4000, this)) {
   livePlayers().insert(this);
+  Timer6->setObjectName(QStringLiteral("Timer6"));
+  connect(Timer6, &IntervalTimer::timeout, this, &Player::Timer6Timer);
   bufferPoll_.setInterval(kBufferPollMs);
   connect(&bufferPoll_, &QTimer::timeout, this, &Player::pollBuffer);
 }
@@ -91,6 +96,8 @@ void Player::open(const QByteArray &url) {
   bufferPoll_.stop();
   IsWmaStream = false;
   freeStreams();
+  OpenedStationName.clear();
+  LMDListBox1.clear();
   bufferPercent_ = 0;
   setOpening(Opening::Connecting);
   emit stateChanged();
@@ -241,5 +248,101 @@ void Player::setStationFailure(const QString &text) {
   emit stateChanged();
 }
 
+// ---- The audible stream's title ----------------------------------------------
+
+Rows *Player::playingStationList() const { return lists_ ? lists_->stationList(PlayingList) : nullptr; }
+
+QString Player::playingStationMode() const {
+  const Rows *list = playingStationList();
+  return list ? list->field(PlayingRow, 4) : QString();
+}
+
+QString Player::decodeForPlayingStation(const QString &raw) {
+  const bool detect = settings_ ? settings_->detectUtf8Titles() : true;
+  if (!playingStationList()) return detect ? DetectTitleText(raw) : raw;
+  const QString mode = playingStationMode();
+  TextMode = mode;
+  if (mode.isEmpty() && detect) return DetectTitleText(raw);
+  return DecodeTitleText(raw, mode);
+}
+
+QString Player::readPlayTitle() {
+  // Forget the last tag and the advert state; one more track played.
+  LMDListBox1.clear();
+  AdvertPlaying = false;
+  setPlayCount(PlayCount + 1);
+
+  // Read (the split text is the tag memory), decode, clean, show.
+  const char *tag = BASS_ChannelGetTags(PlayStream, IsWmaStream ? BASS_TAG_WMA_META : BASS_TAG_META);
+  const SplitTag split = splitStreamTag(codepage::toUnicode(tag), IsWmaStream);
+  LMDListBox1.setItems({split.fields.join(QChar('\t'))});
+  const QString title = CleanTitleText(decodeForPlayingStation(split.raw));
+  setTitleLine(title);
+
+  // The advert list, then the delayed volume.
+  if (lists_ && lists_->isAdvert(title)) AdvertPlaying = true;
+  Timer6->setEnabled(true);
+  emit playTitleRead(title);
+  return title;
+}
+
+std::optional<QString> Player::switchTextMode() {
+  // Only with a selected station and a tag read since the opening.
+  const bool selected = lists_ && (lists_->alllist.selected() >= 0 || lists_->favlist.selected() >= 0);
+  if (!selected || LMDListBox1.count() == 0) return std::nullopt;
+
+  QString mode, title;
+  const QString raw = LMDListBox1.field(0, 1);
+  if (TextMode == QLatin1String("original") || TextMode.isEmpty()) {
+    mode = QStringLiteral("utf8");
+    title = CleanTitleText(DecodeTitleText(raw, mode));
+  } else if (TextMode == QLatin1String("utf8")) {
+    mode = QStringLiteral("original");
+    title = CleanTitleText(raw);
+  } else {
+    return std::nullopt;
+  }
+  if (Rows *list = playingStationList(); list && PlayingRow >= 0 && PlayingRow < list->count())
+    list->setField(PlayingRow, 4, mode);
+  TextMode = mode;
+  return title;
+}
+
+void Player::Timer6Timer() {
+  if (PlayState == QLatin1String("play")) {
+    if (AdvertPlaying) {
+      const int percent = settings_ ? settings_->value().advertVolume : SettingsValue().advertVolume;
+      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, percent / 100.0f);
+    } else {
+      BASS_ChannelSetAttribute(PlayStream, BASS_ATTRIB_VOL, volume_);
+    }
+  }
+  Timer6->setEnabled(false);
+}
+
+// ---- Counters, resume, names ---------------------------------------------------
+
+void Player::setPlayCount(int count) {
+  PlayCount = count;
+  emit playCountChanged(count);
+}
+
+void Player::rememberForResume(bool playback, bool streamRecord, bool groupRecord) {
+  const auto flag = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+  ResumePlayback = flag(playback);
+  ResumeStreamRecord = flag(streamRecord);
+  ResumeGroupRecord = flag(groupRecord);
+}
+
+void Player::clearResume() {
+  ResumePlayback.clear();
+  ResumeStreamRecord.clear();
+  ResumeGroupRecord.clear();
+}
+
+void Player::setOpenedStationName(const QString &name) {
+  OpenedStationName = name;
+  setStationLine(CleanTitleText(name));
+}
 
 }  // namespace core

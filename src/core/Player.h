@@ -22,6 +22,37 @@
 // opening failed or the station dropped (`StationFailure`), `PlayState`
 // (muted by stop/play or not), whether the station is heard (`audible`), the
 // volume, and the station line and the title line as shown.
+//
+// The rest of the session lives here too:
+// - the audible stream's title: readPlayTitle() (the window's PlayTitleChanged
+//   calls it on every title event and when a station opened) forgets the old
+//   tag and the advert state, counts the play (`PlayCount`, announced by
+//   playCountChanged), reads the tag into the tag memory `LMDListBox1`
+//   (split at a tab: the name, then the raw text), decodes it in the playing
+//   station's text mode (decodeForPlayingStation, which copies that mode into
+//   `TextMode`), cleans it, shows it as the title line, checks the advert
+//   list (`AdvertPlaying`) and starts the delayed volume `Timer6`; then it
+//   announces the title with playTitleRead();
+// - the delayed volume: Timer6Timer() (on Timer6's tick, the timer stops)
+//   sets the audible stream to the advert volume of the settings while an
+//   advert plays, else to the wheel's volume; only while PlayState is "play";
+// - the CODE button's rule: switchTextMode() flips the playing row between
+//   "original" and "utf8" (other modes stay) and gives the title read anew;
+// - the playing list and row (`PlayingList`, `PlayingRow`: 1 radio list,
+//   2 favourites, 0 none), whose fifth field is the station's text mode;
+// - the resume flags (`ResumePlayback`, `ResumeStreamRecord`,
+//   `ResumeGroupRecord`: "on", "off", or empty when nothing waits), set by
+//   rememberForResume() when the connection is lost and cleared by
+//   clearResume() once the reopened station took them over;
+// - the station's name: `OpeningStationName` (the name of the station being
+//   opened; null when none is known) and `OpenedStationName` (the name of
+//   the station that plays, set by setOpenedStationName(); emptied by
+//   open()); stationNameForTags() is what the recordings' tags say.
+// The title rules read the settings (advert volume, UTF-8 detection) and the
+// station lists (text modes, the advert list, the selection) handed over by
+// useSettings()/useStationLists(); without them the defaults hold (detection
+// on, no playing list, no adverts, the settings' default advert volume).
+//
 // Every change of what the desktop's media controls show is announced by
 // stateChanged().
 //
@@ -34,9 +65,16 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 #include "audio/AudioApi.h"
+#include "core/IntervalTimer.h"
+#include "storage/Rows.h"
 
 namespace core {
+
+class Settings;
+class StationLists;
 
 class Player : public QObject {
   Q_OBJECT
@@ -74,6 +112,41 @@ class Player : public QObject {
   // opening again, or lost (the streams stay until the next opening).
   void setAudible(bool on);
 
+  // The settings and the station lists the title rules read (not owned;
+  // they outlive the player or are handed over as null before they go).
+  void useSettings(const Settings *settings) { settings_ = settings; }
+  void useStationLists(StationLists *lists) { lists_ = lists; }
+
+  // Reads the audible stream's title (see above) and returns it as shown.
+  QString readPlayTitle();
+  // Decodes a raw title in the playing station's text mode (copied into
+  // TextMode). A station without a mode (an empty field, or no playing list)
+  // gets the UTF-8 reading when its title is UTF-8, unless the detection is
+  // switched off; every other mode decodes as it says.
+  QString decodeForPlayingStation(const QString &raw);
+  // The CODE button: with a selected station and a tag read since the
+  // opening, an "original" (or empty) mode becomes "utf8" and "utf8" becomes
+  // "original", on the playing row and in TextMode; returns the title read
+  // in the new mode (the caller shows it and saves the lists). Nothing
+  // happens (nullopt) otherwise.
+  std::optional<QString> switchTextMode();
+  // The list and row the station plays from.
+  void setPlayingRow(int list, int row) {
+    PlayingList = list;
+    PlayingRow = row;
+  }
+  Rows *playingStationList() const;
+  QString playingStationMode() const;  // the playing row's fifth field
+  void setPlayCount(int count);
+  // On a lost connection: what is to run again once the station reopens.
+  void rememberForResume(bool playback, bool streamRecord, bool groupRecord);
+  void clearResume();
+  // The name of the station that plays; the station line shows it cleaned.
+  void setOpenedStationName(const QString &name);
+  QString stationNameForTags() const { return OpenedStationName.isEmpty() ? stationLine_ : OpenedStationName; }
+  // Timer6's tick: the delayed volume after a title change.
+  void Timer6Timer();
+
   // ---- Facts --------------------------------------------------------------
   HSTREAM PlayStream = 0, RecStream = 0;
   HSTREAM SyncedPlayStream = 0, SyncedRecStream = 0;
@@ -88,6 +161,16 @@ class Player : public QObject {
   bool audible() const { return audible_; }
   QString stationLine() const { return stationLine_; }
   QString titleLine() const { return titleLine_; }
+  qint32 PlayCount = 0;
+  qint32 PlayingList = 0, PlayingRow = 0;
+  QString TextMode;
+  QString ResumePlayback, ResumeStreamRecord, ResumeGroupRecord;
+  QString OpenedStationName, OpeningStationName;
+  bool AdvertPlaying = false;
+  Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
+  // The delayed volume after a title change (object name "Timer6"; 4000 ms
+  // until the track delay sets it).
+  IntervalTimer *const Timer6;
   // Counts openings; an opening superseded by a newer one stops quietly.
   quint64 openingGeneration = 0;
 
@@ -111,6 +194,10 @@ class Player : public QObject {
   void downloadEnded();
   void audibleChanged(bool on);
   void stationLineChanged(const QString &text);
+  void playCountChanged(int count);
+  // The audible stream's title as readPlayTitle() read it (every read, also
+  // of the same title again).
+  void playTitleRead(const QString &title);
   void titleLineChanged(const QString &text);
   // Something the desktop's media controls show changed.
   void stateChanged();
@@ -133,6 +220,8 @@ class Player : public QObject {
   int recordLag_ = 0;
   bool audible_ = false;
   QString stationLine_, titleLine_;
+  const Settings *settings_ = nullptr;
+  StationLists *lists_ = nullptr;
 };
 
 }  // namespace core

@@ -116,11 +116,10 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
   Timer1 = new IntervalTimer(30, this);
   Timer2 = new IntervalTimer(500, this);
   Timer3 = new IntervalTimer(4000, this);
-  Timer6 = new IntervalTimer(4000, this);
   Timer7 = new IntervalTimer(10000, this);
-  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer6", "Timer7"};
-  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer6, Timer7};
-  for (int i = 0; i < 5; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer7"};
+  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer7};
+  for (int i = 0; i < 4; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
   // The reconnect watchdog (Timer5), the sleep timer (Timer4) and the stream
   // recorder (Timer8): core objects, children of the window.
   watchdog_ = new core::Watchdog(this);
@@ -148,6 +147,13 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
   connect(p, &core::Player::audibleChanged, VrLed11, &Led::setLit);
   connect(p, &core::Player::stationLineChanged, VrLabel1, &QLabel::setText);
   connect(p, &core::Player::titleLineChanged, Label58, &QLabel::setText);
+  connect(p, &core::Player::playCountChanged, this, &TZUNO_VORTAK::showPlayCount);
+  // The player's timer (Timer6) is found among the window's, like the other
+  // core objects' (the player stays owned by player_; it leaves this list
+  // when it is deleted).
+  p->setParent(this);
+  p->useSettings(settings_);
+  p->useStationLists(&stationLists_);
   p->setVolume(wheelVolume());
 
   if (!appDir.isEmpty()) setApplicationFolderOverride(appDir);
@@ -685,6 +691,5 @@ void TZUNO_VORTAK::wireHandlers() {
   connect(watchdog_, &core::Watchdog::reopen, this, &TZUNO_VORTAK::Timer5Timer);
   connect(watchdog_, &core::Watchdog::play, this, &TZUNO_VORTAK::LMDSpeedButton1Click);
   watchdog_->setPlayUrlSource([this] { return selectedStationUrl(); });
-  timer(Timer6, &TZUNO_VORTAK::Timer6Timer);
   timer(Timer7, &TZUNO_VORTAK::Timer7Timer);
 }

@@ -194,7 +194,7 @@ bool TZUNO_VORTAK::playStartupStation(const QString &name, const QString &url) {
   stored.replace(QLatin1Char(';'), QLatin1String("%3B")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
   stopLevelMeters();
   player().setPlayState(QStringLiteral("play"));
-  TextMode = QStringLiteral("original");
+  player().TextMode = QStringLiteral("original");
   player().setAudible(false);
   pendingRadioRow = cleanName.trimmed() + QLatin1Char(';') + stored;
   playStationUrl(QUrl(wanted, QUrl::TolerantMode).toEncoded(), cleanName.trimmed());
@@ -212,8 +212,7 @@ void TZUNO_VORTAK::addPendingRadioRow() {
   stationLists_.alllist.add(row);
   const int added = stationLists_.alllist.count() - 1;
   if (shownStationList() == 1) stationLists_.alllist.setSelected(added);
-  PlayingList = 1;
-  PlayingRow = added;
+  player().setPlayingRow(1, added);
   saveLists();
   refreshListCounters();
 }

@@ -86,10 +86,7 @@ void TZUNO_VORTAK::FormCreate() {
   Label20->setText(QStringLiteral("ZUNO v") + GetAppVersion());
 
   // 7. The list shown is the one a station plays from.
-  if (const int shown = shownStationList()) {
-    PlayingList = shown;
-    PlayingRow = stationList(shown)->selected();
-  }
+  if (const int shown = shownStationList()) player().setPlayingRow(shown, stationList(shown)->selected());
 
   // 8. The playlist dialog starts in the application folder.
   OpenDialog1.InitialDir = AppDir;
@@ -135,7 +132,7 @@ void TZUNO_VORTAK::FormCreate() {
 
   // 14.-16. Volume, text mode, compact volume bar.
   VrWheel1Change();
-  TextMode = QStringLiteral("original");
+  player().TextMode = QStringLiteral("original");
   AdvTrackBar8->setPosition(VrWheel1->position() - 10);
 
   // 17. Scrolling or static title.

@@ -17,7 +17,7 @@
 //   Opening.cpp    OpenStation, DownloadEnded, the audio sync callbacks
 //   Transport.cpp  Play, stop/play, previous/next, volume wheel and bar,
 //                  level meters (Timer1), stream LED blink (Timer2), advert
-//                  volume (Timer6)
+//                  volume (Timer6, the player's)
 //   Titles.cpp     PlayTitleChanged, RecTitleChanged, CODE, which station
 //                  list is shown or playing
 //   Recording.cpp  RECORD TRACK/GROUP/STREAM (the stream recorder itself is
@@ -120,17 +120,17 @@ class TZUNO_VORTAK : public QWidget {
   // The folder holding "record track/" and "record stream/": AppDir, or the
   // user's music folder for an installed program (recordingsFolder()).
   QString RecordDir;
-  qint32 PlayCount = 0, RecTrackCount = 0;
-  qint32 PlayingList = 0, PlayingRow = 0;
-  QString TextMode;
+  qint32 RecTrackCount = 0;
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
   // The player session (core/Player.h): the streams (PlayStream,
   // RecStream), the opening, PlayState, what is heard, the URL opened last
-  // (OpenedStationUrl) and why a station does not play (StationFailure).
+  // (OpenedStationUrl) and why a station does not play (StationFailure);
+  // PlayCount, TextMode, PlayingList/PlayingRow, the resume flags, the
+  // station's names (OpenedStationName, OpeningStationName), AdvertPlaying,
+  // the tag memory LMDListBox1 and the delayed volume Timer6.
   core::Player &player() { return *player_; }
   const core::Player &player() const { return *player_; }
   std::unique_ptr<core::Player> player_;
-  QString ResumePlayback, ResumeStreamRecord, ResumeGroupRecord;
   static constexpr const char *UserAgent = "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US)";
   QString TrackFilePath;
   // The file in TrackFilePath is still being written (not yet finished and kept).
@@ -138,14 +138,10 @@ class TZUNO_VORTAK : public QWidget {
   TrackStateKind TrackState = TrackStateKind::Not;
   bool SavingTrack = false;
   bool PendingTrackDiscard = false;
-  bool AdvertPlaying = false;
   QString TrackTitle;
   // The title of the same title change as TrackTitle as the station sent it
   // (decoded, not cleaned): what a kept recording's tags say.
   QString TrackTagTitle;
-  // The name of the station opened last as the list holds it (VrLabel1
-  // shows it cleaned).
-  QString OpenedStationName;
   // The station's name in recordings' tags: the list's name, else the shown one.
   QString stationNameForTags() const;
   qint32 RecTitleCount = 0;
@@ -249,7 +245,6 @@ class TZUNO_VORTAK : public QWidget {
   SmoothButton *AdvSmoothButton23, *AdvSmoothButton29;
 
   // ---- Hidden working controls -------------------------------------------
-  Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
   Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
   // The settings (zuno.ini's and kestrova.ini's, core/Settings.h): the pages
@@ -266,7 +261,7 @@ class TZUNO_VORTAK : public QWidget {
   MessageDialog AdvSmoothMessageDialog1{this};
 
   // ---- Timers ------------------------------------------------------------
-  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer6, *Timer7;  // Timer4, Timer5, Timer8: the core's
+  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer7;  // Timer4, Timer5, Timer6, Timer8: the core's
 
   // ---- Lifecycle ---------------------------------------------------------
   void FormCreate();
@@ -506,9 +501,6 @@ class TZUNO_VORTAK : public QWidget {
   // The URL of the station that Play would open now (the selected row of
   // the station list shown), or "" when Play would open nothing.
   QString selectedStationUrl();
-  // The name the opening under way shows and records under (null: the
-  // selected row's name).
-  QString OpeningStationName;
   // Opens a station by URL and name, as Play does for the selected row.
   void playStationUrl(const QByteArray &url, const QString &name);
   // The station of an address from outside (command line, desktop): it

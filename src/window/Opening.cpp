@@ -31,16 +31,15 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   // cleanly: its CUE sheet is complete, and a reconnect starts a new one.
   // The player frees the old streams and starts connecting; the opening goes
   // on in stationOpeningFailed/stationBuffering/stationOpened as it advances.
+  // The player also forgets the station's name and the audible stream's tag.
   if (streamRecorder().recording()) stopStreamRecording();
-  OpenedStationName.clear();
   player().setVolume(wheelVolume());
   player().open(url);
 
   // 3. A track cut off by the change of station is never kept.
   if (TrackState != TrackStateKind::Old) DiscardInterruptedTrack();
 
-  // 4. Empty the title memories and the displays.
-  LMDListBox1.clear();
+  // 4. Empty the silent stream's tag memory and the displays.
   LMDListBox5.clear();
   player().setStationLine(QString());
   VrScrollText1->clearLines();
@@ -73,28 +72,23 @@ void TZUNO_VORTAK::stationOpened() {
   // 14. Restore what ran before the connection was lost. The stream
   // recording starts again once the station name and the title are shown
   // (below), so its folder, file name and first CUE entry are right.
-  if (ResumePlayback == QLatin1String("off")) LMDSpeedButton2Click();
-  const bool resumeStreamRecord = ResumeStreamRecord == QLatin1String("on");
-  if (ResumeGroupRecord == QLatin1String("on")) LMDSpeedButton19Click();
+  if (player().ResumePlayback == QLatin1String("off")) LMDSpeedButton2Click();
+  const bool resumeStreamRecord = player().ResumeStreamRecord == QLatin1String("on");
+  if (player().ResumeGroupRecord == QLatin1String("on")) LMDSpeedButton19Click();
 
   // 15. Station name, cleaned like a title; the name as the list holds it
   // is what the recordings' tags say.
   // The name is the opened station's own (a reconnect reopens the lost
   // station whatever row is selected now).
   Rows *visible = visibleStationList();
-  if (!OpeningStationName.isNull()) {
-    OpenedStationName = OpeningStationName;
-    player().setStationLine(CleanTitleText(OpenedStationName));
-  } else if (visible && visible->selected() >= 0) {
-    OpenedStationName = visible->field(visible->selected(), 0).trimmed();
-    player().setStationLine(CleanTitleText(OpenedStationName));
-  }
+  if (!player().OpeningStationName.isNull())
+    player().setOpenedStationName(player().OpeningStationName);
+  else if (visible && visible->selected() >= 0)
+    player().setOpenedStationName(visible->field(visible->selected(), 0).trimmed());
 
   // 16.-18. The resume is done; handle the titles already playing and start
   // the level meters.
-  ResumePlayback.clear();
-  ResumeStreamRecord.clear();
-  ResumeGroupRecord.clear();
+  player().clearResume();
   PlayTitleChanged();
   RecTitleChanged();
   if (resumeStreamRecord && !streamRecorder().recording()) LMDSpeedButton4Click();
@@ -114,13 +108,12 @@ void TZUNO_VORTAK::DownloadEnded() {
   queueCutOffTrack();
   SavingTrack = false;
   CheckBox2->setChecked(false);
-  ResumeGroupRecord = VrLed3->isLit() ? QStringLiteral("on") : QStringLiteral("off");
+  const bool groupRecord = VrLed3->isLit();
   // A stream recording runs (or its indicators say so). The recording ends
   // here with its stream.
-  ResumeStreamRecord =
-      (streamRecorder().recording() || VrLed1->isLit()) ? QStringLiteral("on") : QStringLiteral("off");
+  const bool streamRecord = streamRecorder().recording() || VrLed1->isLit();
   if (streamRecorder().recording()) stopStreamRecording();
-  ResumePlayback = player().audible() ? QStringLiteral("on") : QStringLiteral("off");
+  player().rememberForResume(player().audible(), streamRecord, groupRecord);
   darkenActivity(this);
   watchdog().arm();
   showStationFailure(QStringLiteral("connection lost"));

@@ -123,7 +123,7 @@ RecordingTagger &TZUNO_VORTAK::recordingTagger() {
 }
 
 QString TZUNO_VORTAK::stationNameForTags() const {
-  return OpenedStationName.isEmpty() ? VrLabel1->text() : OpenedStationName;
+  return player().stationNameForTags();
 }
 
 void TZUNO_VORTAK::recordingTagsFailed(const QString &path, const QString &reason) {
@@ -433,7 +433,7 @@ void TZUNO_VORTAK::LMDSpeedButton19Click() {
   // restores group recording says nothing.
   bool wasQueued = false;
   stationLists_.QueueTitle(TrackTitle, &wasQueued);
-  if (ResumeGroupRecord != QLatin1String("on"))
+  if (player().ResumeGroupRecord != QLatin1String("on"))
     AdvSmoothMessageDialog1.show(wasQueued ? QStringLiteral("Трек играет не с начала. Уже есть в очереди.")
                                            : QStringLiteral("Трек играет не с начала. Ставим в очередь."));
   saveWaitingList();

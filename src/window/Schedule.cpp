@@ -141,7 +141,7 @@ void ScheduleRunner::begin(const ScheduleOccurrence &o) {
   r.occurrence = o;
   r.entry = schedule_.entries[size_t(o.entry)];
   r.previousPlaying = w_->player().PlayStream != 0;
-  r.previousName = w_->OpenedStationName;
+  r.previousName = w_->player().OpenedStationName;
   r.previousUrl = w_->player().OpenedStationUrl;
   running_ = r;
   say(QStringLiteral("Scheduled recording starts: ") + describe(r.entry));
@@ -242,7 +242,7 @@ void ScheduleRunner::editDialog(int index) {
   if (index >= 0 && index < int(schedule_.entries.size())) {
     e = schedule_.entries[size_t(index)];
   } else {
-    e.station = w_->OpenedStationName;
+    e.station = w_->player().OpenedStationName;
     e.url = w_->player().OpenedStationUrl;
     e.date = now().date();
     e.start = QTime(now().time().hour(), now().time().minute()).addSecs(600);

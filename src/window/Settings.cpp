@@ -19,7 +19,7 @@ void TZUNO_VORTAK::writeSettings() {
   s.wheel = VrWheel1->position();
   s.posAll = stationLists_.alllist.selected();
   s.posFav = stationLists_.favlist.selected();
-  s.countPlay = PlayCount;
+  s.countPlay = player().PlayCount;
   // The recording still being written is deleted later in this shut-down,
   // so it is not counted.
   if (TrackFileUnfinished && !TrackFilePath.isEmpty() && QFile::exists(TrackFilePath)) {
@@ -83,7 +83,7 @@ void TZUNO_VORTAK::applySettings() {
 
   // 4. The counters, present in files of more than 10 rows.
   if (r.hasExtended) {
-    if (r.countPlay) PlayCount = *r.countPlay;
+    if (r.countPlay) player().setPlayCount(*r.countPlay);
     if (r.countRec) RecTrackCount = qMax(0, *r.countRec);
     if (r.countStream) streamRecorder().RecStreamCount = *r.countStream;
     showPlayCount();
@@ -128,7 +128,7 @@ void TZUNO_VORTAK::showSettings() {
   check(cbDirectConnection, v.directConnection);
 }
 
-void TZUNO_VORTAK::showPlayCount() { Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(PlayCount)); }
+void TZUNO_VORTAK::showPlayCount() { Label34->setText(QStringLiteral("PLAY TRACK: ") + QString::number(player().PlayCount)); }
 
 void TZUNO_VORTAK::showRecTrackCount(int shown) {
   Label35->setText(QStringLiteral("RECORD TRACK: ") + QString::number(shown));

@@ -29,42 +29,26 @@ int TZUNO_VORTAK::shownStationList() const {
   return 0;
 }
 
-Rows *TZUNO_VORTAK::playingStationList() { return stationList(PlayingList); }
+Rows *TZUNO_VORTAK::playingStationList() { return player().playingStationList(); }
 
 Rows *TZUNO_VORTAK::visibleStationList() { return stationList(shownStationList()); }
 
-QString TZUNO_VORTAK::playingStationMode() {
-  const Rows *list = playingStationList();
-  return list ? list->field(PlayingRow, 4) : QString();
-}
+QString TZUNO_VORTAK::playingStationMode() { return player().playingStationMode(); }
 
-// Decodes a raw title in the playing station's text mode, which it also
-// copies into TextMode. A station without a mode (an empty field, or no
-// playing list) gets the UTF-8 reading when its title is UTF-8, unless the
-// detection is switched off; every other mode decodes as it says.
+// The player's decoding in the playing station's text mode (it copies the
+// mode into TextMode).
 static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
-  const bool detect = w->settings().detectUtf8Titles();
-  if (!w->playingStationList()) return detect ? DetectTitleText(raw) : raw;
-  const QString mode = w->playingStationMode();
-  w->TextMode = mode;
-  if (mode.isEmpty() && detect) return DetectTitleText(raw);
-  return DecodeTitleText(raw, mode);
+  return w->player().decodeForPlayingStation(raw);
 }
 
 void TZUNO_VORTAK::PlayTitleChanged() {
-  // 1.-2. Forget the last tag and the advert state; one more track played.
-  LMDListBox1.clear();
-  AdvertPlaying = false;
-  ++PlayCount;
-  showPlayCount();
-
-  // 3.-5. Read, decode, clean.
-  const SplitTag tag = ReadStreamTitle(player().PlayStream, player().IsWmaStream, LMDListBox1);
-  const QString title = CleanTitleText(decodeForPlayingStation(this, tag.raw));
+  // 1.-5. (the player) Forget the last tag and the advert state, one more
+  // track played, read, decode, clean; the title line; 8.-9. the advert list
+  // and the delayed volume.
+  const QString title = player().readPlayTitle();
 
   // 6. Full window.
   VrScrollText1->setLines({title});
-  player().setTitleLine(title);
 
   // 7. A running stream recording gets a CUE entry for a new title (an
   // encoder that died has ended it first).
@@ -72,10 +56,6 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   // follows where the cut lands.
   checkRunningEncoders();
   streamRecorder().titleChanged(title, settings().value().trackDelayMs / 1000, cutAtSilence());
-
-  // 8.-9. Advert list, then the delayed volume.
-  if (stationLists_.isAdvert(title)) AdvertPlaying = true;
-  Timer6->setEnabled(true);
 
   // 10. Compact bar.
   const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + title;
@@ -86,7 +66,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   desktopComforts->titleShown(VrLabel1->text(), title);
 
   // 11.-13. Mode label, alignment, repaint.
-  Label1->setText(TextMode);
+  Label1->setText(player().TextMode);
   Label58->setAlignment((Label58->text().size() <= 38 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
   Label59->setAlignment((Label59->text().size() <= 65 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
   Label58->update();
@@ -159,24 +139,10 @@ void TZUNO_VORTAK::RecTitleChanged() {
 }
 
 void TZUNO_VORTAK::LMDSpeedButton27Click() {
-  // 1. Only with a selected station and a tag read since the opening.
-  const bool selected = stationLists_.alllist.selected() >= 0 || stationLists_.favlist.selected() >= 0;
-  if (!selected || LMDListBox1.count() == 0) return;
-
-  QString mode, title;
-  const QString raw = LMDListBox1.field(0, 1);
-  if (TextMode == QLatin1String("original") || TextMode.isEmpty()) {
-    mode = QStringLiteral("utf8");
-    title = CleanTitleText(DecodeTitleText(raw, mode));
-  } else if (TextMode == QLatin1String("utf8")) {
-    mode = QStringLiteral("original");
-    title = CleanTitleText(raw);
-  } else {
-    return;
-  }
-  VrScrollText1->setLines({title});
-  if (Rows *list = playingStationList(); list && PlayingRow >= 0 && PlayingRow < list->count())
-    list->setField(PlayingRow, 4, mode);
-  TextMode = mode;
+  // The player flips the playing row's text mode; the window shows the title
+  // read anew and saves the lists.
+  const std::optional<QString> title = player().switchTextMode();
+  if (!title) return;
+  VrScrollText1->setLines({*title});
   saveLists();
 }

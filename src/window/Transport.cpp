@@ -45,12 +45,9 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
   // 5.-6. Heard again, titles read as sent, and the list shown is the one
   // the station plays from.
   player().setPlayState(QStringLiteral("play"));
-  TextMode = QStringLiteral("original");
+  player().TextMode = QStringLiteral("original");
   player().setAudible(false);
-  if (const int shown = shownStationList()) {
-    PlayingList = shown;
-    PlayingRow = stationList(shown)->selected();
-  }
+  if (const int shown = shownStationList()) player().setPlayingRow(shown, stationList(shown)->selected());
 
   // 7. Open the selected station.
   Rows *list = visibleStationList();
@@ -61,7 +58,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
 
 void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
   watchdog().stationOpened(url, name);
-  OpeningStationName = name;
+  player().OpeningStationName = name;
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
   applyProxy();
   PendingTrackDiscard = true;
@@ -132,12 +129,4 @@ void TZUNO_VORTAK::Timer2Timer() {
   VrLed2->toggle();
 }
 
-void TZUNO_VORTAK::Timer6Timer() {
-  if (player().PlayState == QLatin1String("play")) {
-    if (AdvertPlaying)
-      BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, settings().value().advertVolume / 100.0f);
-    else
-      BASS_ChannelSetAttribute(player().PlayStream, BASS_ATTRIB_VOL, wheelVolume());
-  }
-  Timer6->setEnabled(false);
-}
+void TZUNO_VORTAK::Timer6Timer() { player().Timer6Timer(); }

@@ -26,7 +26,7 @@ void TZUNO_VORTAK::CurvyEdit6Change() {
   if (!e.message.isEmpty()) AdvSmoothMessageDialog1.show(e.message);
   if (e.applied) {
     Timer3->setInterval(settings().value().trackDelayMs);
-    Timer6->setInterval(settings().value().trackDelayMs + 200);
+    player().Timer6->setInterval(settings().value().trackDelayMs + 200);
   }
 }
 
@@ -64,7 +64,7 @@ void TZUNO_VORTAK::Timer5Timer(const QByteArray &url, const QString &name) {
   }
   stopLevelMeters();
   player().setPlayState(QStringLiteral("play"));
-  TextMode = QStringLiteral("original");
+  player().TextMode = QStringLiteral("original");
   player().setAudible(false);
   playStationUrl(url, name);
 }

@@ -73,7 +73,7 @@ TEST(DirectoryOnLocalStation, SearchPlayAndKeepAsFavourite) {
   EXPECT_EQ(w.player().OpenedStationUrl, stream);
   EXPECT_FALSE(w.panel6->isHidden());  // the page stays for the next choice
   // It plays as a row of the radio list (the watchdog and the recorders work from there).
-  EXPECT_EQ(w.PlayingList, 1);
+  EXPECT_EQ(w.player().PlayingList, 1);
   EXPECT_EQ(w.stationLists().alllist.items(), QStringList{"Kestrova Jazz Local;" + stream});
 
   page.addFavoritesButton->click();

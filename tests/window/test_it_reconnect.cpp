@@ -93,9 +93,9 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   // The source goes away: the download ends and the watchdog is armed.
   ASSERT_TRUE(station.stopSource());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000)) << "the download end was not noticed";
-  EXPECT_EQ(w.ResumeStreamRecord, "on");
-  EXPECT_EQ(w.ResumeGroupRecord, "on");
-  EXPECT_EQ(w.ResumePlayback, "on");
+  EXPECT_EQ(w.player().ResumeStreamRecord, "on");
+  EXPECT_EQ(w.player().ResumeGroupRecord, "on");
+  EXPECT_EQ(w.player().ResumePlayback, "on");
   EXPECT_FALSE(w.VrLed11->isLit());
 
   // Twenty seconds without a source: every tick retries and fails, and the
@@ -105,8 +105,8 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   const quint64 retries = w.player().openingGeneration - before;
   EXPECT_GE(retries, 3u) << "one retry per watchdog interval";
   EXPECT_LE(retries, 20000u / (intervalS * 1000) + 1);
-  EXPECT_EQ(w.ResumeStreamRecord, "on");
-  EXPECT_EQ(w.ResumeGroupRecord, "on");
+  EXPECT_EQ(w.player().ResumeStreamRecord, "on");
+  EXPECT_EQ(w.player().ResumeGroupRecord, "on");
 
   // The source is back: the next tick reconnects, within one interval
   // plus the time an opening takes.
@@ -122,9 +122,9 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   EXPECT_FALSE(w.watchdog().Timer5->isEnabled());
   EXPECT_EQ(w.player().PlayState, "play");
   // The resume flags were applied (the recorders' buttons were clicked) and emptied.
-  EXPECT_TRUE(w.ResumeStreamRecord.isEmpty());
-  EXPECT_TRUE(w.ResumeGroupRecord.isEmpty());
-  EXPECT_TRUE(w.ResumePlayback.isEmpty());
+  EXPECT_TRUE(w.player().ResumeStreamRecord.isEmpty());
+  EXPECT_TRUE(w.player().ResumeGroupRecord.isEmpty());
+  EXPECT_TRUE(w.player().ResumePlayback.isEmpty());
   if (recorderWorks) {
     EXPECT_TRUE(w.streamRecorder().Timer8->isEnabled()) << "the stream recording runs again";
     EXPECT_TRUE(w.CheckBox2->isChecked()) << "the group recording runs again";

@@ -72,16 +72,16 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   EXPECT_NE(w.player().PlayStream, 0u);
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_TRUE(w.Timer1->isEnabled());
-  EXPECT_EQ(w.PlayCount, 1);
+  EXPECT_EQ(w.player().PlayCount, 1);
   EXPECT_EQ(w.RecTitleCount, 1);
   // The station sent UTF-8 and this station has no text mode: the first title is shown as read in
   // the 8-bit code page. Titles change as the station sends them.
   for (const char *next : {"Artist Two - Song Two", "Artist Three - Song Three"}) {
-    const int plays = w.PlayCount, recs = w.RecTitleCount;
+    const int plays = w.player().PlayCount, recs = w.RecTitleCount;
     ASSERT_TRUE(station.setTitle(next));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == next && w.RecTitleCount > recs; }, 20000))
         << next << " shown: " << w.Label58->text().toStdString();
-    EXPECT_EQ(w.PlayCount, plays + 1);
+    EXPECT_EQ(w.player().PlayCount, plays + 1);
     EXPECT_EQ(w.RecTitleCount, recs + 1);
     EXPECT_EQ(w.VrScrollText1->lines(), QStringList{QString::fromLatin1(next)});
     EXPECT_EQ(w.Label59->text(), QStringLiteral("(Demo Station) ") + next);
@@ -99,12 +99,12 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   EXPECT_TRUE(w.VrLed11->isLit());
 
   // Next station: a UTF-8 station whose title reads correctly.
-  const int plays = w.PlayCount;
+  const int plays = w.player().PlayCount;
   w.LMDSpeedButton11Click();
   waitOpening(w);
   EXPECT_EQ(w.VrLabel1->text(), "Other");
   EXPECT_EQ(w.stationLists().alllist.selected(), 1);
-  EXPECT_EQ(w.PlayCount, plays + 1);
+  EXPECT_EQ(w.player().PlayCount, plays + 1);
   ASSERT_TRUE(station.setTitle("Ария - Штиль", "other.mp3"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == QString::fromUtf8("Ария - Штиль"); }, 20000))
       << w.Label58->text().toStdString();

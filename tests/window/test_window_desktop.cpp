@@ -109,7 +109,7 @@ TEST(StartupStation, PlaysFromItsListOrJoinsTheRadioList) {
     ASSERT_TRUE(w.playStartupStation("ignored", "http://fav"));
     waitOpening(w);
     EXPECT_FALSE(w.LMDListBox3->isHidden()) << "the favourites show";
-    EXPECT_EQ(w.PlayingList, 2);
+    EXPECT_EQ(w.player().PlayingList, 2);
     EXPECT_EQ(h.audio.stream(w.player().PlayStream)->url, "http://fav");
     EXPECT_EQ(w.VrLabel1->text(), "Fav");
     EXPECT_EQ(w.stationLists().alllist.count(), 2) << "nothing added";

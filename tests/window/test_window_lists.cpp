@@ -342,7 +342,7 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   w.AdvSmoothButton28Click();
   EXPECT_EQ(w.stationLists().reklamalist.items(), QStringList{"Jingle"});
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.2f) << "turned down at once";
-  EXPECT_FALSE(w.AdvertPlaying) << "left to the next title";
+  EXPECT_FALSE(w.player().AdvertPlaying) << "left to the next title";
   EXPECT_EQ(h.file("data/reklama.ini"), QStringList{"No reklama"}) << "REKLAMA writes no file";
   w.player().setTitleLine("JINGLE");
   w.AdvSmoothButton28Click();
@@ -355,7 +355,7 @@ TEST(WindowLists, AdvertListButtonsAndTheMatchAgree) {
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.9f);
   h.audio.setMeta(w.player().PlayStream, "StreamTitle='jingle';");
   pumpEvents();
-  EXPECT_TRUE(w.AdvertPlaying);
+  EXPECT_TRUE(w.player().AdvertPlaying);
   w.Timer6Timer();
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.2f);
 

@@ -58,7 +58,7 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_TRUE(w.Timer1->isEnabled());
   EXPECT_EQ(w.player().PlayState, "play");
-  EXPECT_EQ(w.PlayCount, 1);
+  EXPECT_EQ(w.player().PlayCount, 1);
   EXPECT_EQ(w.RecTitleCount, 1);
   EXPECT_EQ(w.Label12->text(), "1");
   EXPECT_EQ(w.VrScrollText1->lines(), QStringList{"Artist - First"});
@@ -66,7 +66,7 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   EXPECT_EQ(w.TrackTitle, "Artist - First");
   EXPECT_EQ(w.TrackState, TrackStateKind::Not);
   EXPECT_FALSE(w.Timer3->isEnabled()) << "the title playing when the station was joined is never recorded";
-  EXPECT_TRUE(w.Timer6->isEnabled());
+  EXPECT_TRUE(w.player().Timer6->isEnabled());
 }
 
 TEST(OpenStation, UnknownEndSkipsTheWaitAndWmaGetsItsOwnSync) {
@@ -87,7 +87,7 @@ TEST(OpenStation, UnknownEndSkipsTheWaitAndWmaGetsItsOwnSync) {
 TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   Playing h;
   TZUNO_VORTAK &w = h.w();
-  w.ResumePlayback = "off";
+  w.player().ResumePlayback = "off";
   h.audio.failCreations(1);
   w.LMDSpeedButton1Click();
   waitOpening(w);
@@ -97,7 +97,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
   EXPECT_FALSE(w.Timer1->isEnabled());
   EXPECT_FALSE(w.VrLed11->isLit());
-  EXPECT_EQ(w.ResumePlayback, "off") << "a failed opening keeps the resume flags";
+  EXPECT_EQ(w.player().ResumePlayback, "off") << "a failed opening keeps the resume flags";
   EXPECT_FALSE(h.audio.logged("ChannelSetSync"));
   // The next opening that works applies and empties them: the station comes back muted.
   w.LMDSpeedButton1Click();
@@ -105,7 +105,7 @@ TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
   EXPECT_EQ(w.player().PlayState, "stop");
   EXPECT_FALSE(w.VrLed11->isLit());
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
-  EXPECT_TRUE(w.ResumePlayback.isEmpty());
+  EXPECT_TRUE(w.player().ResumePlayback.isEmpty());
 }
 
 TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
@@ -119,9 +119,9 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   h.audio.endDownload(w.player().PlayStream);
   EXPECT_TRUE(w.VrLed11->isLit()) << "the sync only posts; the handler runs on the UI thread";
   pumpEvents();
-  EXPECT_EQ(w.ResumePlayback, "on");
-  EXPECT_EQ(w.ResumeGroupRecord, "on");
-  EXPECT_EQ(w.ResumeStreamRecord, "off");
+  EXPECT_EQ(w.player().ResumePlayback, "on");
+  EXPECT_EQ(w.player().ResumeGroupRecord, "on");
+  EXPECT_EQ(w.player().ResumeStreamRecord, "off");
   EXPECT_FALSE(w.SavingTrack);
   for (Led *l : {w.VrLed1, w.VrLed6, w.VrLed3, w.VrLed11, w.VrLed2, w.VrLed5, w.VrLed13}) EXPECT_FALSE(l->isLit());
   EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
@@ -172,7 +172,7 @@ TEST(OpenStation, StaleEventsOfAFreedStreamAreDropped) {
   waitOpening(w);
   pumpEvents();
   EXPECT_NE(w.VrScrollText1->lines(), QStringList{"Late"});
-  EXPECT_EQ(w.PlayCount, 2);
+  EXPECT_EQ(w.player().PlayCount, 2);
 }
 
 TEST(Transport, MuteUnmuteVolumeAndMeters) {
@@ -258,15 +258,15 @@ TEST(Transport, DelayedVolumeFollowsTheAdvertListOnlyWhilePlaying) {
   waitOpening(w);
   h.audio.setMeta(w.player().PlayStream, "StreamTitle='ADVERT JINGLE';");
   pumpEvents();
-  EXPECT_TRUE(w.AdvertPlaying);
-  w.Timer6->trigger();
+  EXPECT_TRUE(w.player().AdvertPlaying);
+  w.player().Timer6->trigger();
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.07f);
-  EXPECT_FALSE(w.Timer6->isEnabled());
+  EXPECT_FALSE(w.player().Timer6->isEnabled());
   w.LMDSpeedButton2Click();  // mute
   w.LMDSpeedButton2Click();  // unmute: the wheel volume, not the advert volume
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.9f);
   w.LMDSpeedButton2Click();  // muted: the delayed volume does nothing
-  w.Timer6->trigger();
+  w.player().Timer6->trigger();
   EXPECT_FLOAT_EQ(h.audio.stream(w.player().PlayStream)->volume, 0.0f);
 }
 
@@ -278,7 +278,7 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
   h.audio.setMeta(w.player().RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
-  EXPECT_EQ(w.PlayCount, 2);
+  EXPECT_EQ(w.player().PlayCount, 2);
   EXPECT_EQ(w.Label34->text(), "PLAY TRACK: 2");
   EXPECT_EQ(w.Label58->text(), "Artist - Second");
   EXPECT_EQ(w.RecTitleCount, 2);
@@ -289,7 +289,7 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
   EXPECT_EQ(w.RecTitleCount, 2);
-  EXPECT_EQ(w.PlayCount, 3);
+  EXPECT_EQ(w.player().PlayCount, 3);
 
   // Alignment of the static labels.
   const QString longTitle(39, 'x');
@@ -373,7 +373,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   EXPECT_NE(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.VrScrollText1->lines().value(0), QString::fromUtf8("Кино - Группа крови"));
-  EXPECT_EQ(w.TextMode, "utf8");
+  EXPECT_EQ(w.player().TextMode, "utf8");
   EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one;;;utf8");
   EXPECT_EQ(h.readLines("data/alllist.ini").value(0), "Radio: One;http://one;;;utf8");
   // The next title is decoded in the stored mode.
@@ -383,7 +383,7 @@ TEST(TitleCode, CodeButtonSwitchesTheStationBetweenOriginalAndUtf8) {
   EXPECT_EQ(w.Label1->text(), "utf8");
   w.LMDSpeedButton27Click();
   EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one;;;original");
-  EXPECT_EQ(w.TextMode, "original");
+  EXPECT_EQ(w.player().TextMode, "original");
   // An unknown mode: CODE does nothing.
   w.stationLists().alllist.setField(0, 4, "UTF8");
   h.audio.setMeta(w.player().PlayStream, "StreamTitle='x';");
@@ -411,7 +411,7 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
   EXPECT_EQ(w.Label59->text(), "(Radio One) " + kino);
   EXPECT_EQ(w.TrackTitle, kino);
   EXPECT_EQ(w.TrackTagTitle, kino);
-  EXPECT_EQ(w.TextMode, "");
+  EXPECT_EQ(w.player().TextMode, "");
   EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one") << "the entry is not changed";
 
   struct Step {

@@ -125,7 +125,7 @@ TEST(TrackRecorder, EncodesWithTheSettingsValueAndThePageShowsIt) {
   EXPECT_EQ(w.Label63->text(), "2");
   EXPECT_EQ(w.CurvyEdit6->text(), "7000");
   EXPECT_EQ(w.Timer3->interval(), 7000) << "the timer is set from the value";
-  EXPECT_EQ(w.Timer6->interval(), 7200);
+  EXPECT_EQ(w.player().Timer6->interval(), 7200);
 
   h.title("B");
   h.fire();
@@ -486,7 +486,7 @@ TEST(StreamRecorder, LostConnectionEndsTheRecordingAndTheReconnectStartsANewOne)
   w.VrLed1->setLit(false);  // blinking: caught dark
   h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
-  EXPECT_EQ(w.ResumeStreamRecord, "on");
+  EXPECT_EQ(w.player().ResumeStreamRecord, "on");
   EXPECT_FALSE(w.Timer2->isEnabled());
   w.LMDSpeedButton1Click();  // the reconnect
   waitOpening(w);
@@ -512,7 +512,7 @@ TEST(StreamRecorder, GroupRecordingComesBackSilentlyAfterAReconnect) {
   MessageDialog::recorded().clear();
   h.audio.endDownload(w.player().PlayStream);
   pumpEvents();
-  EXPECT_EQ(w.ResumeGroupRecord, "on");
+  EXPECT_EQ(w.player().ResumeGroupRecord, "on");
   w.LMDSpeedButton1Click();
   waitOpening(w);
   EXPECT_TRUE(w.CheckBox2->isChecked());

@@ -163,7 +163,7 @@ TEST(FailedSaves, AFullDiskAtExitKeepsTheSettingsAndEveryList) {
 
   auto w = std::make_unique<TZUNO_VORTAK>(app);
   w->stationLists().favlist.add("One more;http://more");
-  w->PlayCount = 41;
+  w->player().PlayCount = 41;
   {
     QFile filler(app + "filler");
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -65,7 +65,7 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   for (const QString &name : ledNames()) EXPECT_FALSE(w.findChild<Led *>(name)->isLit()) << name.toStdString();
   const std::pair<IntervalTimer *, int> timers[] = {
       {w.Timer1, 30},    {w.Timer2, 500},  {w.Timer3, 4000},  {w.sleepTimer().Timer4, 4000}, {w.watchdog().Timer5, 30000},
-      {w.Timer6, 4000}, {w.Timer7, 10000}, {w.streamRecorder().Timer8, 1000}};
+      {w.player().Timer6, 4000}, {w.Timer7, 10000}, {w.streamRecorder().Timer8, 1000}};
   for (auto [t, ms] : timers) {
     EXPECT_FALSE(t->isEnabled()) << t->objectName().toStdString();
     EXPECT_EQ(t->interval(), ms) << t->objectName().toStdString();
@@ -96,8 +96,8 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   EXPECT_TRUE(QRegularExpression("^ZUNO v\\d+\\.\\d+\\.\\d+\\.\\d+$").match(w.Label20->text()).hasMatch());
   EXPECT_EQ(w.AppDir, h.appDir());
   EXPECT_EQ(w.OpenDialog1.InitialDir, h.appDir());
-  EXPECT_EQ(w.TextMode, "original");
-  EXPECT_EQ(w.PlayingList, 1);
+  EXPECT_EQ(w.player().TextMode, "original");
+  EXPECT_EQ(w.player().PlayingList, 1);
   // Scroll option clear: the static labels show the title, the scrolling displays are hidden.
   EXPECT_TRUE(w.VrScrollText1->isHidden());
   EXPECT_FALSE(w.Label58->isHidden());
@@ -188,7 +188,7 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
     w.CheckBox13->setChecked(true);
     w.AdvTrackBar2->setPosition(8);
     w.AdvTrackBar3->setPosition(2);
-    w.PlayCount = 12;
+    w.player().PlayCount = 12;
     w.RecTrackCount = 5;
     w.streamRecorder().RecStreamCount = 3;
     h.stop();
@@ -208,8 +208,8 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
   EXPECT_FALSE(w.LMDListBox3->isHidden());
   EXPECT_TRUE(w.VrLed9->isLit());
   EXPECT_FALSE(w.VrLed10->isLit());
-  EXPECT_EQ(w.PlayingList, 2);
-  EXPECT_EQ(w.PlayingRow, 2);
+  EXPECT_EQ(w.player().PlayingList, 2);
+  EXPECT_EQ(w.player().PlayingRow, 2);
   EXPECT_EQ(w.stationLists().alllist.selected(), 2);
   EXPECT_EQ(w.stationLists().favlist.selected(), 2);
   EXPECT_FALSE(w.LMDRadioButton1->isChecked());
@@ -217,7 +217,7 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
   EXPECT_EQ(w.CurvyEdit5->text(), "45");
   EXPECT_EQ(w.sleepTimer().Timer4->interval(), 45 * 60000);
   EXPECT_EQ(w.Timer3->interval(), 2500);
-  EXPECT_EQ(w.Timer6->interval(), 2700);
+  EXPECT_EQ(w.player().Timer6->interval(), 2700);
   EXPECT_EQ(w.watchdog().Timer5->interval(), 12000);
   EXPECT_EQ(w.AdvTrackBar1->position(), 17);
   EXPECT_TRUE(w.ElRadioButton10->isChecked());
@@ -230,7 +230,7 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
   EXPECT_EQ(w.Label63->text(), "8");
   EXPECT_EQ(w.AdvTrackBar3->position(), 2);
   EXPECT_EQ(w.Label65->text(), "~96 kbit/s");
-  EXPECT_EQ(w.PlayCount, 12);
+  EXPECT_EQ(w.player().PlayCount, 12);
   EXPECT_EQ(w.Label34->text(), "PLAY TRACK: 12");
   EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 5");
   EXPECT_EQ(w.Label36->text(), "RECORD STREAM: 3");
@@ -410,7 +410,7 @@ TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
   EXPECT_EQ(w.Timer3->interval(), 4000);
   w.CurvyEdit6->setText("1500");
   EXPECT_EQ(w.Timer3->interval(), 1500);
-  EXPECT_EQ(w.Timer6->interval(), 1700);
+  EXPECT_EQ(w.player().Timer6->interval(), 1700);
   w.CurvyEdit5->setText("");
   EXPECT_EQ(w.sleepTimer().Timer4->interval(), 4000);
   w.CurvyEdit5->setText("99999");  // past a 32-bit interval: refused, with a message

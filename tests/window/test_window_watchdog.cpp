@@ -226,7 +226,7 @@ TEST(SettingEdits, ValuesThatDoNotFitATimerChangeNothingAndSayWhy) {
 
   w.CurvyEdit6->setText("2147483447");
   EXPECT_EQ(w.Timer3->interval(), 2147483447);
-  EXPECT_EQ(w.Timer6->interval(), 2147483647);
+  EXPECT_EQ(w.player().Timer6->interval(), 2147483647);
   w.CurvyEdit6->setText("2147483448");
   EXPECT_EQ(w.Timer3->interval(), 2147483447);
   EXPECT_EQ(h.messages().size(), 2);
