@@ -103,7 +103,6 @@ class TrackRecorder : public QObject {
   void fileLeftOver(const QString &file);
   void updateJournal();
   void recoverInterrupted();
-  void quietCutPlaced(qint64) {}
   void applyCutLag();
   void hurryCut();
   void setCount(int count);       // RecTrackCount as read from the settings

@@ -20,9 +20,9 @@
 //                  volume (Timer6)
 //   Titles.cpp     PlayTitleChanged, RecTitleChanged, CODE, which station
 //                  list is shown or playing
-//   Recording.cpp  RECORD TRACK/GROUP/STREAM (the stream recorder itself is
-//                  core/StreamRecorder), Timer3, NO RECORD, format boxes and
-//                  encoder settings, DiscardInterruptedTrack, the
+//   Recording.cpp  RECORD TRACK/GROUP/STREAM (the recorders themselves are
+//                  core/TrackRecorder with Timer3, and core/StreamRecorder),
+//                  NO RECORD, format boxes and encoder settings, the
 //                  watch on running encoders, the recording steps of the exit
 //   Lists.cpp      list switching, the list settings page, find, edit, move,
 //                  delete, favourites, waiting, clear and sort
