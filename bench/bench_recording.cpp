@@ -111,7 +111,7 @@ int main(int argc, char **argv) {
 
   // CPU phase: playing, the track recorder writing MP3.
   int runs = 0;
-  QObject::connect(w->Timer3, &IntervalTimer::timeout, [&] { ++runs; });
+  QObject::connect(w->trackRecorder().Timer3, &IntervalTimer::timeout, [&] { ++runs; });
   app.timer3Runs = &runs;
   app.measuring = true;
   const double cpu0 = cpuSeconds(RUSAGE_SELF), children0 = cpuSeconds(RUSAGE_CHILDREN);

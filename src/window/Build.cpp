@@ -115,16 +115,16 @@ TZUNO_VORTAK::TZUNO_VORTAK(const QString &appDir, QWidget *parent)
 
   Timer1 = new IntervalTimer(30, this);
   Timer2 = new IntervalTimer(500, this);
-  Timer3 = new IntervalTimer(4000, this);
   Timer7 = new IntervalTimer(10000, this);
-  const char *timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer7"};
-  IntervalTimer *timers[] = {Timer1, Timer2, Timer3, Timer7};
-  for (int i = 0; i < 4; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
+  const char *timerNames[] = {"Timer1", "Timer2", "Timer7"};
+  IntervalTimer *timers[] = {Timer1, Timer2, Timer7};
+  for (int i = 0; i < 3; ++i) timers[i]->setObjectName(QString::fromLatin1(timerNames[i]));
   // The reconnect watchdog (Timer5), the sleep timer (Timer4) and the stream
   // recorder (Timer8): core objects, children of the window.
   watchdog_ = new core::Watchdog(this);
   sleepTimer_ = new core::SleepTimer(this);
   buildStreamRecorder();
+  buildTrackRecorder();  // the track recorder and its delay Timer3
 
   buildCompactBar();
   buildFullFace();
@@ -683,7 +683,6 @@ void TZUNO_VORTAK::wireHandlers() {
   // Timers.
   timer(Timer1, &TZUNO_VORTAK::Timer1Timer);
   timer(Timer2, &TZUNO_VORTAK::Timer2Timer);
-  timer(Timer3, &TZUNO_VORTAK::Timer3Timer);
   connect(sleepTimer_, &core::SleepTimer::expired, this, &TZUNO_VORTAK::Timer4Timer);
   connect(sleepTimer_, &core::SleepTimer::armedChanged, this, &TZUNO_VORTAK::showSleepTimer);
   connect(sleepTimer_, &core::SleepTimer::message, this,

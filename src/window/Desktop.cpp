@@ -184,7 +184,7 @@ bool TZUNO_VORTAK::playStartupStation(const QString &name, const QString &url) {
   // it has opened and plays: an address that never plays is not kept. A ";"
   // in the address is stored percent-encoded, so it makes no new field.
   if (CheckBox1->isChecked()) return false;
-  if (SavingTrack) {
+  if (trackRecorder().SavingTrack) {
     LMDSpeedButton1Click();  // refuses with its message
     return false;
   }

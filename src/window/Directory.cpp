@@ -236,7 +236,7 @@ void TZUNO_VORTAK::directoryPlay() {
   // Play would do nothing while rows are being moved; while a kept track
   // records it refuses with its message. Neither adds a row.
   if (CheckBox1->isChecked()) return;
-  if (SavingTrack) {
+  if (trackRecorder().SavingTrack) {
     LMDSpeedButton1Click();
     return;
   }

@@ -170,7 +170,7 @@ void TZUNO_VORTAK::FormDestroy() {
   stationLists_.saveNow(core::StationLists::List::Adverts);
   // 5. A track recording cut short by the exit: queue its own title when it
   // was wanted, and remove the partial file.
-  if (TrackState != TrackStateKind::Old) {
+  if (trackRecorder().TrackState != TrackStateKind::Old) {
     queueCutOffTrack();
     DiscardInterruptedTrack();
   }

@@ -20,9 +20,9 @@
 //                  volume (Timer6, the player's)
 //   Titles.cpp     PlayTitleChanged, RecTitleChanged, CODE, which station
 //                  list is shown or playing
-//   Recording.cpp  RECORD TRACK/GROUP/STREAM (the stream recorder itself is
-//                  core/StreamRecorder), Timer3, NO RECORD, format boxes and
-//                  encoder settings, DiscardInterruptedTrack, the
+//   Recording.cpp  RECORD TRACK/GROUP/STREAM (the recorders themselves are
+//                  core/TrackRecorder with Timer3, and core/StreamRecorder),
+//                  NO RECORD, format boxes and encoder settings, the
 //                  watch on running encoders, the recording steps of the exit
 //   Lists.cpp      list switching, the list settings page, find, edit, move,
 //                  delete, favourites, waiting, clear and sort
@@ -86,6 +86,7 @@ class PlaylistImport;
 class StreamRecorder;
 }
 #include "core/Player.h"
+#include "core/TrackRecorder.h"
 
 // A hidden edit that reads its text back in lower case.
 struct CaseFoldEdit {
@@ -120,7 +121,6 @@ class TZUNO_VORTAK : public QWidget {
   // The folder holding "record track/" and "record stream/": AppDir, or the
   // user's music folder for an installed program (recordingsFolder()).
   QString RecordDir;
-  qint32 RecTrackCount = 0;
   qint32 FullClientHeight = 0, FullClientWidth = 0, FullTop = 0, FullLeft = 0;
   // The player session (core/Player.h): the streams (PlayStream,
   // RecStream), the opening, PlayState, what is heard, the URL opened last
@@ -132,19 +132,15 @@ class TZUNO_VORTAK : public QWidget {
   const core::Player &player() const { return *player_; }
   std::unique_ptr<core::Player> player_;
   static constexpr const char *UserAgent = "Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US)";
-  QString TrackFilePath;
-  // The file in TrackFilePath is still being written (not yet finished and kept).
-  bool TrackFileUnfinished = false;
-  TrackStateKind TrackState = TrackStateKind::Not;
-  bool SavingTrack = false;
-  bool PendingTrackDiscard = false;
-  QString TrackTitle;
-  // The title of the same title change as TrackTitle as the station sent it
-  // (decoded, not cleaned): what a kept recording's tags say.
-  QString TrackTagTitle;
+  // The track recorder: Timer3, the title on the record stream (TrackTitle,
+  // TrackState, RecTitleCount), the recording and its keep marks
+  // (SavingTrack, group recording), RecTrackCount (core/TrackRecorder.h).
+  core::TrackRecorder &trackRecorder() { return *trackRecorder_; }
+  const core::TrackRecorder &trackRecorder() const { return *trackRecorder_; }
+  core::TrackRecorder *trackRecorder_ = nullptr;
+  void buildTrackRecorder();  // makes and wires it (Recording.cpp)
   // The station's name in recordings' tags: the list's name, else the shown one.
   QString stationNameForTags() const;
-  qint32 RecTitleCount = 0;
   // RECORD STREAM: the recording, its CUE sheet, Timer8 and its seconds,
   // RecStreamCount (core/StreamRecorder.h); made with the window.
   core::StreamRecorder &streamRecorder() { return *streamRecorder_; }
@@ -261,7 +257,7 @@ class TZUNO_VORTAK : public QWidget {
   MessageDialog AdvSmoothMessageDialog1{this};
 
   // ---- Timers ------------------------------------------------------------
-  IntervalTimer *Timer1, *Timer2, *Timer3, *Timer7;  // Timer4, Timer5, Timer6, Timer8: the core's
+  IntervalTimer *Timer1, *Timer2, *Timer7;  // Timer3 to Timer6 and Timer8: the core's
 
   // ---- Lifecycle ---------------------------------------------------------
   void FormCreate();
@@ -343,25 +339,14 @@ class TZUNO_VORTAK : public QWidget {
   QString trackFilePath(const QString &title, int format) const;  // 0 MP3, 1 FLAC, 2 OGG
   // data/waiting.ini, written in the background like the other list files.
   void saveWaitingList();
-  // The title of the track whose recording the track recorder started last.
-  QString PrevTrackTitle;
-  // The files of that recording and whether they are still being written,
-  // ended, marked: what keeping and deleting act on.
-  TrackRecordings trackRecordings;
   // Encoder starts and stops and CUE writes run here, off the UI thread.
   RecorderJobs &recorderJobs();
   ScheduleRunner &scheduleRunner();  // scheduled recordings (window/Schedule.cpp)
   // Writes the tags into kept recordings, on a thread of its own.
   RecordingTagger &recordingTagger();
-  // The tags the track recording started last gets when it is kept.
-  RecordingTagSet trackRecordingTagSet;
   // Gives the ended track recording its verdict: deletes its files, or
   // keeps them and has them tagged once their encoders are done.
   void judgeTrackRecording();
-  // Has the files of `formats` tagged once the encoders stopped before are
-  // done (a job on the recorder thread hands them to the tagger).
-  void tagWhenEncodersStopped(const QStringList &files, const std::vector<RecordingTagSet> &tags,
-                              const std::vector<RecordFormat> &formats);
   // A file could not be tagged: told once in a run of the program.
   void recordingTagsFailed(const QString &path, const QString &reason);
   bool recordingTagsFailureTold = false;
@@ -376,16 +361,12 @@ class TZUNO_VORTAK : public QWidget {
   void recorderFileLeftOver(const QString &file);
   // Shows a recorder failure once per distinct text in a run of the program.
   void tellRecorderFailureOnce(const QString &message);
-  // Files of a cut-off recording that could not be removed yet.
-  QStringList discardLeftovers;
   QStringList recorderMessagesShown;
   // Encoders that run, checked every second for one that ended by itself.
   RunningEncoders runningEncoders;
-  quint64 trackRun = 0;  // counts the track recorder's runs
   // "Cut tracks at the silence between songs": the record stream's encoders
   // run through a delay line, and each run of the track recorder cuts at the
   // quiet moment near its nominal point (the title change plus the delay).
-  static constexpr int kTrackCutReachSeconds = 4;  // the delay line, and the look either side
   bool cutAtSilence() const;
   void applyTrackCutLag();  // sets the record stream's delay line to the option
   void hurryTrackCut();     // a cut waiting for the decoder is made now (exit, station change)

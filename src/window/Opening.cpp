@@ -18,8 +18,8 @@ void darkenActivity(TZUNO_VORTAK *w) {
 // A failed opening: nothing plays, and the watchdog will try again.
 void notPlaying(TZUNO_VORTAK *w) {
   w->player().setStationLine(QStringLiteral("not playing"));
-  w->SavingTrack = false;
-  w->CheckBox2->setChecked(false);
+  w->trackRecorder().SavingTrack = false;
+  w->trackRecorder().setGroupRecording(false);
   darkenActivity(w);
   w->watchdog().arm();
 }
@@ -37,7 +37,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   player().open(url);
 
   // 3. A track cut off by the change of station is never kept.
-  if (TrackState != TrackStateKind::Old) DiscardInterruptedTrack();
+  if (trackRecorder().TrackState != TrackStateKind::Old) DiscardInterruptedTrack();
 
   // 4. Empty the silent stream's tag memory and the displays.
   LMDListBox5.clear();
@@ -62,11 +62,8 @@ void TZUNO_VORTAK::stationBuffering(int percent) {
 void TZUNO_VORTAK::stationOpened() {
   // 9.-11. (the player) WMA header tags, syncs, both streams started.
   // 12.-13. Counters and indicators of a fresh station.
-  RecTitleCount = 0;
-  Label12->setText(QStringLiteral("0"));
-  CheckBox2->setChecked(false);
-  VrLed3->setLit(false);
-  VrLed5->setLit(false);
+  trackRecorder().resetTitles();
+  trackRecorder().setGroupRecording(false);
   player().setAudible(true);
 
   // 14. Restore what ran before the connection was lost. The stream
@@ -106,9 +103,9 @@ void TZUNO_VORTAK::DownloadEnded() {
   // loss cuts off waits on the list for its next full play.
   endCompleteTrackInDelay();
   queueCutOffTrack();
-  SavingTrack = false;
-  CheckBox2->setChecked(false);
-  const bool groupRecord = VrLed3->isLit();
+  trackRecorder().SavingTrack = false;
+  const bool groupRecord = trackRecorder().groupRecording();
+  trackRecorder().setGroupRecording(false);
   // A stream recording runs (or its indicators say so). The recording ends
   // here with its stream.
   const bool streamRecord = streamRecorder().recording() || VrLed1->isLit();

@@ -113,7 +113,7 @@ void ScheduleRunner::tick() {
       running_->recording = true;
       if (running_->entry.mode == ScheduleMode::Stream) {
         if (!w_->streamRecorder().recording()) w_->LMDSpeedButton4Click();  // RECORD STREAM
-      } else if (!w_->CheckBox2->isChecked()) {
+      } else if (!w_->trackRecorder().groupRecording()) {
         w_->LMDSpeedButton19Click();  // RECORD GROUP
       }
       say(QStringLiteral("Scheduled recording until %1: %2")
@@ -158,7 +158,7 @@ void ScheduleRunner::finish() {
   running_.reset();
   if (r.entry.mode == ScheduleMode::Stream) {
     if (w_->streamRecorder().recording()) w_->LMDSpeedButton4Click();  // its stop button: CUE sheet and tags finished
-  } else if (w_->CheckBox2->isChecked()) {
+  } else if (w_->trackRecorder().groupRecording()) {
     w_->LMDSpeedButton19Click();
   }
   say(QStringLiteral("Scheduled recording ended: ") + describe(r.entry));

@@ -22,11 +22,12 @@ void TZUNO_VORTAK::writeSettings() {
   s.countPlay = player().PlayCount;
   // The recording still being written is deleted later in this shut-down,
   // so it is not counted.
-  if (TrackFileUnfinished && !TrackFilePath.isEmpty() && QFile::exists(TrackFilePath)) {
-    RecTrackCount -= 1;
-    if (RecTrackCount < 0) RecTrackCount = 0;
+  core::TrackRecorder &tr = trackRecorder();
+  if (tr.TrackFileUnfinished && !tr.TrackFilePath.isEmpty() && QFile::exists(tr.TrackFilePath)) {
+    tr.RecTrackCount -= 1;
+    if (tr.RecTrackCount < 0) tr.RecTrackCount = 0;
   }
-  s.countRec = RecTrackCount;
+  s.countRec = tr.RecTrackCount;
   s.countStream = streamRecorder().RecStreamCount;
 
   LMDListBox4.clear();
@@ -84,10 +85,10 @@ void TZUNO_VORTAK::applySettings() {
   // 4. The counters, present in files of more than 10 rows.
   if (r.hasExtended) {
     if (r.countPlay) player().setPlayCount(*r.countPlay);
-    if (r.countRec) RecTrackCount = qMax(0, *r.countRec);
+    if (r.countRec) trackRecorder().RecTrackCount = qMax(0, *r.countRec);
     if (r.countStream) streamRecorder().RecStreamCount = *r.countStream;
     showPlayCount();
-    showRecTrackCount(RecTrackCount);
+    showRecTrackCount(trackRecorder().RecTrackCount);
     showRecStreamCount();
     Label34->show();
     Label35->show();

@@ -75,11 +75,7 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   VrScrollText2->update();
 }
 
-bool TZUNO_VORTAK::trackRecordingExists(const QString &title) const {
-  for (RecordFormat f : {RecordFormat::Mp3, RecordFormat::Flac, RecordFormat::Ogg})
-    if (QFile::exists(RecordDir + trackRelativePath(VrLabel1->text(), title, f))) return true;
-  return false;
-}
+bool TZUNO_VORTAK::trackRecordingExists(const QString &title) const { return trackRecorder().exists(title); }
 
 void TZUNO_VORTAK::RecTitleChanged() {
   // 1. WMA stations never arm the track recorder.
@@ -89,53 +85,9 @@ void TZUNO_VORTAK::RecTitleChanged() {
   const QString text = codepage::toUnicode(BASS_ChannelGetTags(player().RecStream, BASS_TAG_META));
   if (LMDListBox5.count() > 0 && LMDListBox5.field(0, 0) + QLatin1Char('=') + LMDListBox5.field(0, 1) == text) return;
 
-  // 3.-4. The new track.
+  // 3.-13. The new track, decoded as the station's text mode says: the recorder's.
   const SplitTag tag = ReadStreamTitle(player().RecStream, false, LMDListBox5);
-  const QString decoded = decodeForPlayingStation(this, tag.raw);
-  TrackTitle = CleanTitleText(decoded);
-  TrackTagTitle = StreamTitleValue(decoded);
-  TrackState = TrackStateKind::Not;
-
-  // 5.-7. Recorded before in any format?
-  if (trackRecordingExists(TrackTitle)) TrackState = TrackStateKind::Old;
-  for (Led *l : {VrLed6, VrLed13}) {
-    l->setLitColor(QColor(255, 0, 0));
-    l->setLit(false);
-  }
-  Label37->hide();
-  if (TrackState == TrackStateKind::Old) {
-    for (Led *l : {VrLed6, VrLed13}) {
-      l->setLitColor(QColor(0, 255, 0));
-      l->setLit(true);
-    }
-    Label37->setText(QStringLiteral("OLD TRACK"));
-    Label37->show();
-    Label37->repaint();
-  }
-
-  // 8. A track without a title is named by date and time.
-  if (TrackTitle.isEmpty() || TrackTitle == QLatin1String("-")) {
-    TrackTitle = MakeDateTimeName(QDateTime::currentDateTime());
-    TrackTagTitle = TrackTitle;
-  }
-
-  // 9.-10. Only a track that began after the station was joined is recorded.
-  ++RecTitleCount;
-  Label12->setText(QString::number(RecTitleCount));
-  if (RecTitleCount < 2) return;
-
-  // 11. Wanted from the waiting list?
-  // A title to record stays on the list until its recording is kept; one
-  // recorded before leaves it now.
-  if (lastRowNamed(stationLists_.waitlist, TrackTitle) >= 0) {
-    if (TrackState != TrackStateKind::Old) TrackState = TrackStateKind::Wait;
-    else stationLists_.takeWaitingTitle(TrackTitle);
-  }
-
-  // 12.-13. Show the state, and arm the track recorder unless recording is
-  // switched off (a running delay is not restarted).
-  Label37->repaint();
-  if (!settings().value().noRecord) Timer3->setEnabled(true);
+  trackRecorder().titleChanged(decodeForPlayingStation(this, tag.raw));
 }
 
 void TZUNO_VORTAK::LMDSpeedButton27Click() {

@@ -32,7 +32,7 @@ void TZUNO_VORTAK::LMDSpeedButton1Click() {
   // 1.-3. Not while the list is being reordered, nor while a kept track
   // records; the meters rest during the opening.
   if (CheckBox1->isChecked()) return;
-  if (SavingTrack) {
+  if (trackRecorder().SavingTrack) {
     AdvSmoothMessageDialog1.show(kRefusal);
     return;
   }
@@ -61,7 +61,7 @@ void TZUNO_VORTAK::playStationUrl(const QByteArray &url, const QString &name) {
   player().OpeningStationName = name;
   BASS_SetConfigPtr(BASS_CONFIG_NET_AGENT, UserAgent);
   applyProxy();
-  PendingTrackDiscard = true;
+  trackRecorder().PendingTrackDiscard = true;
   OpenStation(url);  // a station from outside joins the radio list once it plays (openingEnded)
 }
 
@@ -86,7 +86,7 @@ void TZUNO_VORTAK::LMDSpeedButton2Click() {
 }
 
 static void stepStation(TZUNO_VORTAK *w, int step) {
-  if (w->SavingTrack) {
+  if (w->trackRecorder().SavingTrack) {
     w->AdvSmoothMessageDialog1.show(kRefusal);
     return;
   }

@@ -25,7 +25,7 @@ void TZUNO_VORTAK::CurvyEdit6Change() {
   const core::SettingsEdit e = settings().setTrackDelayText(CurvyEdit6->text());
   if (!e.message.isEmpty()) AdvSmoothMessageDialog1.show(e.message);
   if (e.applied) {
-    Timer3->setInterval(settings().value().trackDelayMs);
+    trackRecorder().Timer3->setInterval(settings().value().trackDelayMs);
     player().Timer6->setInterval(settings().value().trackDelayMs + 200);
   }
 }
@@ -58,7 +58,7 @@ void TZUNO_VORTAK::Timer5Timer(const QByteArray &url, const QString &name) {
   // Play's own checks: not while the list is reordered, nor while a kept
   // track records.
   if (CheckBox1->isChecked()) return;
-  if (SavingTrack) {
+  if (trackRecorder().SavingTrack) {
     LMDSpeedButton1Click();  // refuses with its message
     return;
   }
@@ -140,7 +140,7 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // A track that ended whole in the recorder's delay is judged as finished.
   if (streamRecorder().recording()) stopStreamRecording();
   endCompleteTrackInDelay();
-  Timer3->setEnabled(false);
+  trackRecorder().Timer3->setEnabled(false);
   Timer2->setEnabled(false);
   Timer1->setEnabled(false);
   VrMeter1->setValue(0);
@@ -156,17 +156,17 @@ void TZUNO_VORTAK::AdvSmoothButton18Click() {
   // 3. A recording of a new track that was to be kept is cut off: its title
   // waits for the track to play again from its beginning, and the partial
   // file goes. A track recorded before ("old") changes nothing.
-  if (TrackState != TrackStateKind::Old) {
+  if (trackRecorder().TrackState != TrackStateKind::Old) {
     queueCutOffTrack(true);  // exact title
     saveWaitingList();
     DiscardInterruptedTrack();
   }
 
   // 4. Nothing records any more.
-  SavingTrack = false;
-  for (Led *l : {VrLed1, VrLed2, VrLed3, VrLed5, VrLed6, VrLed13}) l->setLit(false);
+  trackRecorder().SavingTrack = false;
+  for (Led *l : {VrLed1, VrLed2, VrLed6, VrLed13}) l->setLit(false);
   Label37->hide();
-  CheckBox2->setChecked(false);
+  trackRecorder().setGroupRecording(false);
 
   // 5. The selected station opens again.
   LMDSpeedButton1Click();

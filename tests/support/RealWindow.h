@@ -49,9 +49,9 @@ struct RealWindow {
     w().CurvyEdit6->setText(QString::number(delayMs));
     w().stationLists().alllist.setSelected(0);
     w().LMDSpeedButton1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w().RecTitleCount >= 1 && w().VrLabel1->text() == "Local"; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == first && w().Label58->text() == first; }, 20000))
-        << w().TrackTitle.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w().trackRecorder().RecTitleCount >= 1 && w().VrLabel1->text() == "Local"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w().trackRecorder().TrackTitle == first && w().Label58->text() == first; }, 20000))
+        << w().trackRecorder().TrackTitle.toStdString();
   }
   // Sets a title at the station and waits until the record stream took it
   // (shown as `cleaned`, the title after the clean-up, when that differs);
@@ -59,8 +59,8 @@ struct RealWindow {
   qint64 change(LocalStation &station, const QString &title, const QString &cleaned = QString()) {
     const QString shown = cleaned.isNull() ? title : cleaned;
     EXPECT_TRUE(station.setTitle(title.toStdString()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w().TrackTitle == shown && w().Label58->text() == shown; }, 20000))
-        << shown.toStdString() << " / " << w().TrackTitle.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w().trackRecorder().TrackTitle == shown && w().Label58->text() == shown; }, 20000))
+        << shown.toStdString() << " / " << w().trackRecorder().TrackTitle.toStdString();
     return clock.elapsed();
   }
   RealAudioEngine engine;

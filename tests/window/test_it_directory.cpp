@@ -68,7 +68,7 @@ TEST(DirectoryOnLocalStation, SearchPlayAndKeepAsFavourite) {
       << w.VrLabel1->text().toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == "Jazz Artist - Blue Tune"; }, 20000))
       << w.Label58->text().toStdString();
-  EXPECT_EQ(w.TrackTitle, "Jazz Artist - Blue Tune");
+  EXPECT_EQ(w.trackRecorder().TrackTitle, "Jazz Artist - Blue Tune");
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_EQ(w.player().OpenedStationUrl, stream);
   EXPECT_FALSE(w.panel6->isHidden());  // the page stays for the next choice

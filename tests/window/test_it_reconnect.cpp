@@ -88,7 +88,7 @@ TEST(Reconnect, SourceStopsAndComesBackTwentySecondsLater) {
   const bool recorderWorks = w.streamRecorder().Timer8->isEnabled();
   w.Timer2->setEnabled(false);  // hold the blinking indicators still for the sample
   w.VrLed1->setLit(true);
-  w.VrLed3->setLit(true);
+  w.trackRecorder().setGroupRecording(true);
 
   // The source goes away: the download ends and the watchdog is armed.
   ASSERT_TRUE(station.stopSource());

@@ -26,7 +26,7 @@ TEST(RecordingOnLocalStation, RecordTrackKeepsExactlyThatTrackWithItsLength) {
   const qint64 kept = rw.change(station, "Artist - Kept");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Artist - Kept")); }, 10000));
   w.LMDSpeedButton1Click9();  // RECORD TRACK
-  EXPECT_TRUE(w.SavingTrack);
+  EXPECT_TRUE(w.trackRecorder().SavingTrack);
   QTest::qWait(7000);
   const qint64 dropped = rw.change(station, "Artist - Dropped");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Artist - Dropped")); }, 10000));
@@ -80,7 +80,7 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   TZUNO_VORTAK &w = rw.w();
   rw.clock.start();
   rw.open("mp3", 1, "Wanted - Song");
-  ASSERT_EQ(w.RecTitleCount, 1) << "the station must be joined during its first title";
+  ASSERT_EQ(w.trackRecorder().RecTitleCount, 1) << "the station must be joined during its first title";
   w.LMDSpeedButton1Click9();
   EXPECT_EQ(MessageDialog::recorded(), QStringList{"Запись трека не начата. Ставим в очередь."});
   Rows::waitForBackgroundSaves();
@@ -88,7 +88,7 @@ TEST(RecordingOnLocalStation, QueuedTitleIsRecordedWhenItPlaysAgain) {
   rw.change(station, "Other - Song");
   QTest::qWait(2000);
   rw.change(station, "Wanted - Song");
-  EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
+  EXPECT_EQ(w.trackRecorder().TrackState, TrackStateKind::Wait);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label37->text() == "SAVE WAITING"; }, 10000));
   QTest::qWait(3000);
   rw.change(station, "After - Song");
@@ -168,7 +168,7 @@ TEST(RecordingOnLocalStation, MissingEncoderProgramIsToldOnce) {
   qputenv("PATH", path);
   ASSERT_TRUE(told);
   EXPECT_EQ(MessageDialog::recorded(), QStringList{"Не удалось начать запись OGG (oggenc2.exe): программа кодера не найдена."});
-  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 0);
   EXPECT_FALSE(QFile::exists(rw.track("No - Encoder", ".ogg")));
 }
 
@@ -264,7 +264,7 @@ TEST(RecordingOnLocalStation, FullDiskCutsOffTheWantedTrackAndQueuesIt) {
   rw.change(station, "After - Full");
   QTest::qWait(1500);
   EXPECT_FALSE(QFile::exists(rw.track("Full - Disk")));
-  EXPECT_EQ(w.RecTrackCount - (w.trackRecordings.writing() ? 1 : 0), 0);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount - (w.trackRecorder().trackRecordings.writing() ? 1 : 0), 0);
   Rows::waitForBackgroundSaves();
   EXPECT_TRUE(textfile::readLines(rw.appDir() + "data/waiting.ini").value_or(QStringList()).contains("Full - Disk"));
   EXPECT_FALSE(MessageDialog::recorded().isEmpty()) << "the user is told";
@@ -286,7 +286,7 @@ TEST(RecordingOnLocalStation, LostConnectionQueuesTheWantedTrackAndReopensTheLos
   rw.change(station, "Lost - Wanted");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(rw.track("Lost - Wanted")); }, 10000));
   w.LMDSpeedButton1Click9();  // RECORD TRACK
-  ASSERT_TRUE(w.SavingTrack);
+  ASSERT_TRUE(w.trackRecorder().SavingTrack);
   ASSERT_TRUE(station.stopSource());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.watchdog().Timer5->isEnabled(); }, 30000)) << "the loss was not noticed";
   w.stationLists().alllist.setSelected(1);

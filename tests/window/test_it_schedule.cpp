@@ -44,7 +44,7 @@ TEST(ScheduledRecordingOnLocalStation, SurvivesAnOutageAndStopsOnTimeWithItsCueS
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         if (w.watchdog().Timer5->isEnabled()) w.watchdog().Timer5->trigger();
-        return w.Timer2->isEnabled() && w.TrackTitle == "Show - Back";
+        return w.Timer2->isEnabled() && w.trackRecorder().TrackTitle == "Show - Back";
       },
       60000));
   EXPECT_EQ(runner.runningEntry(), 0);

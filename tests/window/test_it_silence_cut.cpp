@@ -104,10 +104,10 @@ void recordGroup(RealWindow &rw, bool cutAtSilence, int cuts) {
   w.CurvyEdit6->setText("1");
   w.stationLists().alllist.setSelected(0);
   w.LMDSpeedButton1Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.RecTitleCount >= 1 && w.VrLabel1->text() == "Local"; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.trackRecorder().RecTitleCount >= 1 && w.VrLabel1->text() == "Local"; }, 20000));
   w.LMDSpeedButton19Click();  // RECORD GROUP (the song joined midway is queued, with a message)
-  const quint64 first = w.trackRun;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.trackRun >= first + quint64(cuts); }, int(kSong * 1000) * (cuts + 2)));
+  const quint64 first = w.trackRecorder().trackRun;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.trackRecorder().trackRun >= first + quint64(cuts); }, int(kSong * 1000) * (cuts + 2)));
   QTest::qWait(6000);  // the last cut waits 4 s for the audio after it
 }
 

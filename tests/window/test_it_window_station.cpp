@@ -73,21 +73,21 @@ TEST(WindowOnLocalStation, DoubleClickPlaysShowsTitlesMutesAndSteps) {
   EXPECT_TRUE(w.VrLed11->isLit());
   EXPECT_TRUE(w.Timer1->isEnabled());
   EXPECT_EQ(w.player().PlayCount, 1);
-  EXPECT_EQ(w.RecTitleCount, 1);
+  EXPECT_EQ(w.trackRecorder().RecTitleCount, 1);
   // The station sent UTF-8 and this station has no text mode: the first title is shown as read in
   // the 8-bit code page. Titles change as the station sends them.
   for (const char *next : {"Artist Two - Song Two", "Artist Three - Song Three"}) {
-    const int plays = w.player().PlayCount, recs = w.RecTitleCount;
+    const int plays = w.player().PlayCount, recs = w.trackRecorder().RecTitleCount;
     ASSERT_TRUE(station.setTitle(next));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == next && w.RecTitleCount > recs; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Label58->text() == next && w.trackRecorder().RecTitleCount > recs; }, 20000))
         << next << " shown: " << w.Label58->text().toStdString();
     EXPECT_EQ(w.player().PlayCount, plays + 1);
-    EXPECT_EQ(w.RecTitleCount, recs + 1);
+    EXPECT_EQ(w.trackRecorder().RecTitleCount, recs + 1);
     EXPECT_EQ(w.VrScrollText1->lines(), QStringList{QString::fromLatin1(next)});
     EXPECT_EQ(w.Label59->text(), QStringLiteral("(Demo Station) ") + next);
-    EXPECT_EQ(w.TrackTitle, next);
+    EXPECT_EQ(w.trackRecorder().TrackTitle, next);
   }
-  EXPECT_TRUE(w.Timer3->isEnabled() || w.RecTitleCount >= 2);
+  EXPECT_TRUE(w.trackRecorder().Timer3->isEnabled() || w.trackRecorder().RecTitleCount >= 2);
 
   // The meters move while the station is audible.
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.VrMeter1->value() > 0; }, 5000));

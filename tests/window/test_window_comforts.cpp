@@ -165,7 +165,7 @@ TEST(DesktopComforts, TrayIconShowsTheTitleAndDrivesTheWindow) {
 
   // RECORD TRACK as its button; the compact bar and back.
   d.trayRecordTrack->trigger();
-  EXPECT_TRUE(w.SavingTrack) << "RECORD TRACK was pressed";
+  EXPECT_TRUE(w.trackRecorder().SavingTrack) << "RECORD TRACK was pressed";
   d.trayCompact->trigger();
   EXPECT_TRUE(w.Panel2->isHidden()) << "the compact bar";
   d.trayCompact->trigger();

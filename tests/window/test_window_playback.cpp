@@ -59,13 +59,13 @@ TEST(OpenStation, OpensTwoStreamsWaitsForTheBufferAndStartsBoth) {
   EXPECT_TRUE(w.Timer1->isEnabled());
   EXPECT_EQ(w.player().PlayState, "play");
   EXPECT_EQ(w.player().PlayCount, 1);
-  EXPECT_EQ(w.RecTitleCount, 1);
+  EXPECT_EQ(w.trackRecorder().RecTitleCount, 1);
   EXPECT_EQ(w.Label12->text(), "1");
   EXPECT_EQ(w.VrScrollText1->lines(), QStringList{"Artist - First"});
   EXPECT_EQ(w.Label59->text(), "(Radio One) Artist - First");
-  EXPECT_EQ(w.TrackTitle, "Artist - First");
-  EXPECT_EQ(w.TrackState, TrackStateKind::Not);
-  EXPECT_FALSE(w.Timer3->isEnabled()) << "the title playing when the station was joined is never recorded";
+  EXPECT_EQ(w.trackRecorder().TrackTitle, "Artist - First");
+  EXPECT_EQ(w.trackRecorder().TrackState, TrackStateKind::Not);
+  EXPECT_FALSE(w.trackRecorder().Timer3->isEnabled()) << "the title playing when the station was joined is never recorded";
   EXPECT_TRUE(w.player().Timer6->isEnabled());
 }
 
@@ -81,7 +81,7 @@ TEST(OpenStation, UnknownEndSkipsTheWaitAndWmaGetsItsOwnSync) {
   EXPECT_FALSE(ps.hasSync(BASS_SYNC_META));
   EXPECT_TRUE(h.audio.stream(h.rec())->hasSync(BASS_SYNC_META));
   EXPECT_TRUE(h.w().player().IsWmaStream);
-  EXPECT_EQ(h.w().RecTitleCount, 0) << "WMA stations never arm the track recorder";
+  EXPECT_EQ(h.w().trackRecorder().RecTitleCount, 0) << "WMA stations never arm the track recorder";
 }
 
 TEST(OpenStation, FailedCreationShowsNotPlayingAndArmsTheWatchdog) {
@@ -113,8 +113,8 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   TZUNO_VORTAK &w = h.w();
   w.LMDSpeedButton1Click();
   waitOpening(w);
-  w.VrLed3->setLit(true);
-  w.SavingTrack = true;
+  w.trackRecorder().setGroupRecording(true);
+  w.trackRecorder().SavingTrack = true;
   h.audio.fireOnThread = true;
   h.audio.endDownload(w.player().PlayStream);
   EXPECT_TRUE(w.VrLed11->isLit()) << "the sync only posts; the handler runs on the UI thread";
@@ -122,7 +122,7 @@ TEST(OpenStation, DownloadEndRecordsWhatRanAndDarkensTheIndicators) {
   EXPECT_EQ(w.player().ResumePlayback, "on");
   EXPECT_EQ(w.player().ResumeGroupRecord, "on");
   EXPECT_EQ(w.player().ResumeStreamRecord, "off");
-  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_FALSE(w.trackRecorder().SavingTrack);
   for (Led *l : {w.VrLed1, w.VrLed6, w.VrLed3, w.VrLed11, w.VrLed2, w.VrLed5, w.VrLed13}) EXPECT_FALSE(l->isLit());
   EXPECT_TRUE(w.watchdog().Timer5->isEnabled());
   EXPECT_FALSE(h.audio.stream(w.player().PlayStream)->freed) << "the streams stay until the next opening";
@@ -232,7 +232,7 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   EXPECT_EQ(w.stationLists().alllist.selected(), 2);
   EXPECT_EQ(h.created().size(), 4u);
 
-  w.SavingTrack = true;
+  w.trackRecorder().SavingTrack = true;
   for (auto handler : {&TZUNO_VORTAK::LMDSpeedButton1Click, &TZUNO_VORTAK::LMDSpeedButton10Click,
                        &TZUNO_VORTAK::LMDSpeedButton11Click})
     (w.*handler)();
@@ -241,7 +241,7 @@ TEST(Transport, PreviousNextWithoutWrapAndRefusalWhileAKeptTrackRecords) {
   EXPECT_EQ(w.stationLists().alllist.selected(), 2);
 
   // Move mode: the selection still moves, nothing opens.
-  w.SavingTrack = false;
+  w.trackRecorder().SavingTrack = false;
   w.CheckBox1->setChecked(true);
   w.LMDSpeedButton10Click();
   waitOpening(w);
@@ -281,14 +281,14 @@ TEST(TrackChange, TitlesCountShowAndArmTheRecorderOnce) {
   EXPECT_EQ(w.player().PlayCount, 2);
   EXPECT_EQ(w.Label34->text(), "PLAY TRACK: 2");
   EXPECT_EQ(w.Label58->text(), "Artist - Second");
-  EXPECT_EQ(w.RecTitleCount, 2);
-  EXPECT_TRUE(w.Timer3->isEnabled());
+  EXPECT_EQ(w.trackRecorder().RecTitleCount, 2);
+  EXPECT_TRUE(w.trackRecorder().Timer3->isEnabled());
 
   // The same tag again: the record side ignores it, the play side counts it.
   h.audio.setMeta(w.player().RecStream, "StreamTitle='Artist - Second';StreamUrl='';");
   h.audio.setMeta(w.player().PlayStream, "StreamTitle='Artist - Second';StreamUrl='';");
   pumpEvents();
-  EXPECT_EQ(w.RecTitleCount, 2);
+  EXPECT_EQ(w.trackRecorder().RecTitleCount, 2);
   EXPECT_EQ(w.player().PlayCount, 3);
 
   // Alignment of the static labels.
@@ -308,7 +308,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   h.writeBytes(trackRelativePath("Radio One", "Done Song", RecordFormat::Flac), "x");
   h.audio.setMeta(w.player().RecStream, "StreamTitle='Done Song';");
   pumpEvents();
-  EXPECT_EQ(w.TrackState, TrackStateKind::Old);
+  EXPECT_EQ(w.trackRecorder().TrackState, TrackStateKind::Old);
   EXPECT_TRUE(w.VrLed6->isLit());
   EXPECT_EQ(w.VrLed6->litColor(), QColor(0, 255, 0));
   EXPECT_EQ(w.Label37->text(), "OLD TRACK");
@@ -318,7 +318,7 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   w.stationLists().waitlist.setItems({"WANTED song"});
   h.audio.setMeta(w.player().RecStream, "StreamTitle='Wanted Song';");
   pumpEvents();
-  EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
+  EXPECT_EQ(w.trackRecorder().TrackState, TrackStateKind::Wait);
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"WANTED song"}) << "it leaves the list once its recording is kept";
   EXPECT_FALSE(w.VrLed6->isLit());
   EXPECT_TRUE(w.Label37->isHidden());
@@ -326,15 +326,15 @@ TEST(TrackChange, OldWaitingAndUntitledTracks) {
   // No title: a date-time name.
   h.audio.setMeta(w.player().RecStream, "StreamTitle='-';");
   pumpEvents();
-  EXPECT_TRUE(QRegularExpression("^\\d{8}-\\d{6}$").match(w.TrackTitle).hasMatch()) << w.TrackTitle.toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d{8}-\\d{6}$").match(w.trackRecorder().TrackTitle).hasMatch()) << w.trackRecorder().TrackTitle.toStdString();
 
   // NO RECORD: state still follows, the recorder is not armed.
-  w.Timer3->setEnabled(false);
+  w.trackRecorder().Timer3->setEnabled(false);
   w.CheckBox11->setChecked(true);
   h.audio.setMeta(w.player().RecStream, "StreamTitle='Another';");
   pumpEvents();
-  EXPECT_EQ(w.TrackTitle, "Another");
-  EXPECT_FALSE(w.Timer3->isEnabled());
+  EXPECT_EQ(w.trackRecorder().TrackTitle, "Another");
+  EXPECT_FALSE(w.trackRecorder().Timer3->isEnabled());
 }
 
 TEST(TrackChange, CueEntryWhileAStreamRecordingRuns) {
@@ -409,8 +409,8 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
   EXPECT_EQ(w.Label58->text(), kino);
   EXPECT_EQ(w.VrScrollText1->lines().value(0), kino);
   EXPECT_EQ(w.Label59->text(), "(Radio One) " + kino);
-  EXPECT_EQ(w.TrackTitle, kino);
-  EXPECT_EQ(w.TrackTagTitle, kino);
+  EXPECT_EQ(w.trackRecorder().TrackTitle, kino);
+  EXPECT_EQ(w.trackRecorder().TrackTagTitle, kino);
   EXPECT_EQ(w.player().TextMode, "");
   EXPECT_EQ(w.stationLists().alllist.text(0), "Radio: One;http://one") << "the entry is not changed";
 
@@ -442,7 +442,7 @@ TEST(TitleCode, StationsWithoutModeDetectUtf8Titles) {
     h.audio.setMeta(h.rec(), s.sent);
     pumpEvents();
     EXPECT_EQ(w.Label58->text(), s.shown);
-    EXPECT_EQ(w.TrackTitle, s.shown);
+    EXPECT_EQ(w.trackRecorder().TrackTitle, s.shown);
   }
 
   w.desktopComforts->detectUtf8Box->setChecked(false);
@@ -465,7 +465,7 @@ TEST(TrackChange, HostileTitlesStayInsideTheRecordingFolder) {
     h.audio.setMeta(w.player().RecStream, t);
     pumpEvents();
     for (int f = 0; f < 3; ++f) {
-      const QString p = QDir::cleanPath(w.trackFilePath(w.TrackTitle, f));
+      const QString p = QDir::cleanPath(w.trackFilePath(w.trackRecorder().TrackTitle, f));
       EXPECT_TRUE(p.startsWith(root + "/Radio One/")) << p.toStdString();
       EXPECT_LE(QFileInfo(p).fileName().toUtf8().size(), 255);
       EXPECT_FALSE(p.contains('"'));

@@ -40,7 +40,7 @@ struct Recording : WindowHarness {
   }
   // The delay timer fires; the encoders it started write their files.
   void fire() {
-    ASSERT_TRUE(w().Timer3->isEnabled());
+    ASSERT_TRUE(w().trackRecorder().Timer3->isEnabled());
     w().Timer3Timer();
     settle();
   }
@@ -80,13 +80,13 @@ struct Recording : WindowHarness {
 TEST(TrackRecorder, MarkedTrackIsKeptAndUnmarkedOnesGo) {
   Recording h;
   TZUNO_VORTAK &w = h.w();
-  EXPECT_EQ(w.RecTrackCount, 0);
-  EXPECT_FALSE(w.Timer3->isEnabled()) << "the joined track is never recorded";
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 0);
+  EXPECT_FALSE(w.trackRecorder().Timer3->isEnabled()) << "the joined track is never recorded";
 
   h.title("B");
   h.fire();
   EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
-  EXPECT_EQ(w.TrackFilePath, h.path(kTrackDir + "B.mp3"));
+  EXPECT_EQ(w.trackRecorder().TrackFilePath, h.path(kTrackDir + "B.mp3"));
   EXPECT_TRUE(h.audio.logged("EncodeStart " + std::to_string(w.player().RecStream) +
                              " lame.exe --silent -b 256 -p --noreplaygain - \"record track/Radio One/B.mp3\""));
   // The encoder gets its arguments as a list: the output path is one argument.
@@ -99,16 +99,16 @@ TEST(TrackRecorder, MarkedTrackIsKeptAndUnmarkedOnesGo) {
   EXPECT_FALSE(h.has(kTrackDir + "B.mp3")) << "B was not marked";
   EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
   w.LMDSpeedButton1Click9();  // RECORD TRACK while C plays
-  EXPECT_TRUE(w.SavingTrack);
+  EXPECT_TRUE(w.trackRecorder().SavingTrack);
   EXPECT_TRUE(w.VrLed6->isLit());
   EXPECT_TRUE(h.messages().isEmpty());
 
   h.title("D");
   h.fire();
   EXPECT_TRUE(h.has(kTrackDir + "C.mp3"));
-  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_FALSE(w.trackRecorder().SavingTrack);
   EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 1");
-  EXPECT_EQ(w.PrevTrackTitle, "D");
+  EXPECT_EQ(w.trackRecorder().PrevTrackTitle, "D");
 }
 
 // The recorders read the settings' value: a change made there, without a
@@ -124,7 +124,7 @@ TEST(TrackRecorder, EncodesWithTheSettingsValueAndThePageShowsIt) {
   EXPECT_EQ(w.AdvTrackBar2->position(), 2);
   EXPECT_EQ(w.Label63->text(), "2");
   EXPECT_EQ(w.CurvyEdit6->text(), "7000");
-  EXPECT_EQ(w.Timer3->interval(), 7000) << "the timer is set from the value";
+  EXPECT_EQ(w.trackRecorder().Timer3->interval(), 7000) << "the timer is set from the value";
   EXPECT_EQ(w.player().Timer6->interval(), 7200);
 
   h.title("B");
@@ -144,7 +144,7 @@ TEST(TrackRecorder, EncodesWithTheSettingsValueAndThePageShowsIt) {
   // NO RECORD set in the value stops the recorders as its box does.
   w.settings().setNoRecord(true);
   EXPECT_TRUE(w.CheckBox11->isChecked());
-  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer3->isEnabled());
+  EXPECT_FALSE(w.Timer2->isEnabled() || w.trackRecorder().Timer3->isEnabled());
   EXPECT_TRUE(h.messages().isEmpty());
 }
 
@@ -238,13 +238,13 @@ TEST(TrackRecorder, TitleRecordedAsOggIsNotRecordedAgainAndThePreviousIsJudgedLa
     h.fire();
     if (marked) w.LMDSpeedButton1Click9();
     h.title("C");
-    EXPECT_EQ(w.TrackState, TrackStateKind::Old);
+    EXPECT_EQ(w.trackRecorder().TrackState, TrackStateKind::Old);
     EXPECT_EQ(w.Label37->text(), "OLD TRACK");
     const size_t starts = h.audio.countLogged("EncodeStart");
     h.fire();
     EXPECT_EQ(h.audio.countLogged("EncodeStart"), starts) << "nothing recorded for C";
     EXPECT_TRUE(h.has(kTrackDir + "B.mp3")) << "B ended but waits for its verdict";
-    EXPECT_EQ(w.SavingTrack, marked);
+    EXPECT_EQ(w.trackRecorder().SavingTrack, marked);
     h.title("D");
     h.fire();
     EXPECT_EQ(h.has(kTrackDir + "B.mp3"), marked) << "marked " << marked;
@@ -286,7 +286,7 @@ TEST(TrackRecorder, StationChangeAfterARunStoppedAtAnOldTitle) {
     h.fire();
     h.audio.endDownload(w.player().PlayStream);
     pumpEvents();
-    EXPECT_FALSE(w.SavingTrack);
+    EXPECT_FALSE(w.trackRecorder().SavingTrack);
     w.LMDSpeedButton1Click();  // the reconnect
     waitOpening(w);
     EXPECT_TRUE(h.has(kTrackDir + "B.mp3"));
@@ -304,16 +304,16 @@ TEST(TrackRecorder, StationChangeRemovesTheRecordingItCutOff) {
   h.fire();
   h.title("C");
   h.fire();
-  EXPECT_EQ(w.RecTrackCount, 1);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 1);
   w.stationLists().alllist.setSelected(1);
   w.LMDSpeedButton1Click();
   waitOpening(w);
   EXPECT_FALSE(h.has(kTrackDir + "C.mp3"));
-  EXPECT_EQ(w.RecTrackCount, 0) << "the counter follows the files that exist";
-  EXPECT_TRUE(w.PendingTrackDiscard);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 0) << "the counter follows the files that exist";
+  EXPECT_TRUE(w.trackRecorder().PendingTrackDiscard);
   h.title("X");
   h.fire();
-  EXPECT_FALSE(w.PendingTrackDiscard);
+  EXPECT_FALSE(w.trackRecorder().PendingTrackDiscard);
   EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
 }
 
@@ -321,10 +321,10 @@ TEST(WaitingList, QueuedTitleHeardAgainIsRecordedAndKeptWithoutAPress) {
   Recording h({"b"});
   TZUNO_VORTAK &w = h.w();
   h.title("B");
-  EXPECT_EQ(w.TrackState, TrackStateKind::Wait);
+  EXPECT_EQ(w.trackRecorder().TrackState, TrackStateKind::Wait);
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"b"}) << "it stays until its recording is kept";
   h.fire();
-  EXPECT_TRUE(w.SavingTrack);
+  EXPECT_TRUE(w.trackRecorder().SavingTrack);
   EXPECT_EQ(w.VrLed6->litColor(), QColor(0, 255, 0));
   EXPECT_TRUE(w.VrLed6->isLit() && w.VrLed13->isLit());
   EXPECT_EQ(w.Label37->text(), "SAVE WAITING");
@@ -340,7 +340,7 @@ TEST(WaitingList, QueuedTitleHeardAgainIsRecordedAndKeptWithoutAPress) {
 TEST(WaitingList, ShutDownDuringAWaitingRecordingQueuesItAgain) {
   Recording h({"B"});
   TZUNO_VORTAK &w = h.w();
-  w.RecTrackCount = 5;
+  w.trackRecorder().RecTrackCount = 5;
   h.title("B");
   h.fire();
   ASSERT_TRUE(h.has(kTrackDir + "B.mp3"));
@@ -390,7 +390,7 @@ TEST(RecordButtons, MessagesAndQueueing) {
   MessageDialog::recorded().clear();
   w.VrScrollText1->setLines({"-"});
   w.LMDSpeedButton1Click9();
-  w.TrackState = TrackStateKind::Old;
+  w.trackRecorder().TrackState = TrackStateKind::Old;
   w.LMDSpeedButton1Click9();
   w.CheckBox11->setChecked(true);  // NO RECORD
   MessageDialog::recorded().clear();
@@ -426,8 +426,8 @@ TEST(TrackRecorder, EncoderThatCannotStartIsToldOnceAndNotCounted) {
   h.fire();
   ASSERT_EQ(h.messages().size(), 1) << h.messages().join("|").toStdString();
   EXPECT_EQ(h.messages()[0], "Не удалось начать запись MP3 (lame.exe): программа кодера не найдена.");
-  EXPECT_EQ(w.RecTrackCount, 0);
-  EXPECT_FALSE(w.TrackFileUnfinished);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 0);
+  EXPECT_FALSE(w.trackRecorder().TrackFileUnfinished);
   EXPECT_EQ(w.Label35->text(), "RECORD TRACK: 0");
 }
 
@@ -538,9 +538,9 @@ TEST(TrackRecorder, EncoderThatDiesIsToldItsPartialFileGoesAndAWantedTitleIsQueu
   EXPECT_TRUE(h.messages()[0].startsWith("Запись MP3 прервана: кодер lame.exe завершился с ошибкой"))
       << h.messages()[0].toStdString();
   EXPECT_FALSE(h.has(kTrackDir + "C.mp3"));
-  EXPECT_FALSE(w.SavingTrack) << "nothing is being recorded that Play would cut off";
-  EXPECT_FALSE(w.TrackFileUnfinished);
-  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_FALSE(w.trackRecorder().SavingTrack) << "nothing is being recorded that Play would cut off";
+  EXPECT_FALSE(w.trackRecorder().TrackFileUnfinished);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 0);
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"C"});
   // Playback goes on, the next track records as usual.
   h.title("D");
@@ -586,17 +586,17 @@ TEST(TrackRecorder, NoRecordEndsAndRemovesTheRunningRecording) {
   h.fire();
   w.LMDSpeedButton1Click9();
   h.title("D");
-  EXPECT_TRUE(w.Timer3->isEnabled());
+  EXPECT_TRUE(w.trackRecorder().Timer3->isEnabled());
   w.CheckBox11->setChecked(true);
   h.settle();
-  EXPECT_FALSE(w.Timer3->isEnabled()) << "a pending start is dropped";
-  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_FALSE(w.trackRecorder().Timer3->isEnabled()) << "a pending start is dropped";
+  EXPECT_FALSE(w.trackRecorder().SavingTrack);
   EXPECT_TRUE(h.has(kTrackDir + "B.mp3") == false && h.has(kTrackDir + "C.mp3") == false)
       << "C was running: it ended and went";
   EXPECT_TRUE(h.audio.stream(w.player().RecStream)->encoders.back().stopped);
-  EXPECT_EQ(w.RecTrackCount, 0);
+  EXPECT_EQ(w.trackRecorder().RecTrackCount, 0);
   h.title("E");
-  EXPECT_FALSE(w.Timer3->isEnabled());
+  EXPECT_FALSE(w.trackRecorder().Timer3->isEnabled());
 }
 
 // ---- Faults: nothing wanted is lost ---------------------------------------
@@ -693,7 +693,7 @@ TEST(RecorderFaults, WantedTrackIsKeptWholeOrQueuedAgain) {
     EXPECT_FALSE(waiting.contains("D")) << "D's recording was never cut off";
     if (!c.stopped) {
       // Finished recordings: the counter counts a running one too.
-      EXPECT_EQ(w.RecTrackCount - (w.trackRecordings.writing() ? 1 : 0), c.kept ? 1 : 0);
+      EXPECT_EQ(w.trackRecorder().RecTrackCount - (w.trackRecorder().trackRecordings.writing() ? 1 : 0), c.kept ? 1 : 0);
     } else {
       EXPECT_FALSE(h.has("data/recording.journal")) << "judged or cut off: the journal is gone";
     }
@@ -741,7 +741,7 @@ TEST(RecorderFaults, EncoderMissingKeepsTheWaitingTitleAndLeavesNoFile) {
   qputenv("PATH", h.appDir().toUtf8());
   h.title("B");
   h.fire();
-  EXPECT_FALSE(w.SavingTrack) << "nothing records that Play would cut off";
+  EXPECT_FALSE(w.trackRecorder().SavingTrack) << "nothing records that Play would cut off";
   EXPECT_FALSE(w.Label37->isVisibleTo(&w)) << "no SAVE WAITING for a recording that did not start";
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"B"});
   h.title("C");

@@ -64,7 +64,7 @@ TEST(WindowStartup, FirstStartBuildsEveryControlAndInitialisesAudio) {
   // Design values.
   for (const QString &name : ledNames()) EXPECT_FALSE(w.findChild<Led *>(name)->isLit()) << name.toStdString();
   const std::pair<IntervalTimer *, int> timers[] = {
-      {w.Timer1, 30},    {w.Timer2, 500},  {w.Timer3, 4000},  {w.sleepTimer().Timer4, 4000}, {w.watchdog().Timer5, 30000},
+      {w.Timer1, 30},    {w.Timer2, 500},  {w.trackRecorder().Timer3, 4000},  {w.sleepTimer().Timer4, 4000}, {w.watchdog().Timer5, 30000},
       {w.player().Timer6, 4000}, {w.Timer7, 10000}, {w.streamRecorder().Timer8, 1000}};
   for (auto [t, ms] : timers) {
     EXPECT_FALSE(t->isEnabled()) << t->objectName().toStdString();
@@ -189,7 +189,7 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
     w.AdvTrackBar2->setPosition(8);
     w.AdvTrackBar3->setPosition(2);
     w.player().PlayCount = 12;
-    w.RecTrackCount = 5;
+    w.trackRecorder().RecTrackCount = 5;
     w.streamRecorder().RecStreamCount = 3;
     h.stop();
   }
@@ -216,7 +216,7 @@ TEST(WindowShutdown, SettingsSurviveARestart) {
   EXPECT_TRUE(w.CheckBox4->isChecked());
   EXPECT_EQ(w.CurvyEdit5->text(), "45");
   EXPECT_EQ(w.sleepTimer().Timer4->interval(), 45 * 60000);
-  EXPECT_EQ(w.Timer3->interval(), 2500);
+  EXPECT_EQ(w.trackRecorder().Timer3->interval(), 2500);
   EXPECT_EQ(w.player().Timer6->interval(), 2700);
   EXPECT_EQ(w.watchdog().Timer5->interval(), 12000);
   EXPECT_EQ(w.AdvTrackBar1->position(), 17);
@@ -270,7 +270,7 @@ TEST(WindowStartup, DamagedSettingsFilesStillStartTheProgram) {
     EXPECT_TRUE(h.audio.logged("SetConfigPtr 17"));
     EXPECT_GE(w.VrWheel1->position(), 10);
     EXPECT_LE(w.VrWheel1->position(), 110);
-    EXPECT_GE(w.RecTrackCount, 0);
+    EXPECT_GE(w.trackRecorder().RecTrackCount, 0);
     // The window is reachable on some screen whatever the file said.
     EXPECT_GT(w.x() + w.width(), 0);
     EXPECT_GT(w.y() + 40, 0);
@@ -284,12 +284,12 @@ TEST(WindowShutdown, UnfinishedKeptTrackIsQueuedOnceAndItsFileRemoved) {
   h.writeLines("data/waiting.ini", {"No waiting"});
   TZUNO_VORTAK &w = h.start();
   h.writeBytes("record track/Radio/Song A.mp3", "partial");
-  w.TrackTitle = "Song A";
-  w.TrackState = TrackStateKind::Not;
-  w.SavingTrack = true;
-  w.TrackFilePath = h.path("record track/Radio/Song A.mp3");
-  w.TrackFileUnfinished = true;
-  w.RecTrackCount = 5;
+  w.trackRecorder().TrackTitle = "Song A";
+  w.trackRecorder().TrackState = TrackStateKind::Not;
+  w.trackRecorder().SavingTrack = true;
+  w.trackRecorder().TrackFilePath = h.path("record track/Radio/Song A.mp3");
+  w.trackRecorder().TrackFileUnfinished = true;
+  w.trackRecorder().RecTrackCount = 5;
   h.stop();
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"Song A"});
   EXPECT_FALSE(QFileInfo::exists(h.path("record track/Radio/Song A.mp3")));
@@ -300,9 +300,9 @@ TEST(WindowShutdown, UnfinishedKeptTrackIsQueuedOnceAndItsFileRemoved) {
   WindowHarness h2;
   h2.writeLines("data/waiting.ini", {"SONG A"});
   TZUNO_VORTAK &w2 = h2.start();
-  w2.TrackTitle = "Song A";
-  w2.TrackState = TrackStateKind::Not;
-  w2.CheckBox2->setChecked(true);
+  w2.trackRecorder().TrackTitle = "Song A";
+  w2.trackRecorder().TrackState = TrackStateKind::Not;
+  w2.trackRecorder().setGroupRecording(true);
   h2.stop();
   EXPECT_EQ(h2.readLines("data/waiting.ini"), QStringList{"SONG A"});
 }
@@ -314,12 +314,12 @@ TEST(WindowShutdown, OldTrackAndFinishedRecordingsAreLeftAlone) {
   h.writeBytes("record track/Radio/Old.mp3", "done");
   h.writeBytes("record track/Radio/Kept.mp3", "done");
   QDir().mkpath(h.path("record track/Empty/Deeper"));
-  w.TrackTitle = "Old";
-  w.TrackState = TrackStateKind::Old;
-  w.SavingTrack = true;
-  w.TrackFilePath = h.path("record track/Radio/Old.mp3");
-  w.TrackFileUnfinished = true;
-  w.RecTrackCount = 5;
+  w.trackRecorder().TrackTitle = "Old";
+  w.trackRecorder().TrackState = TrackStateKind::Old;
+  w.trackRecorder().SavingTrack = true;
+  w.trackRecorder().TrackFilePath = h.path("record track/Radio/Old.mp3");
+  w.trackRecorder().TrackFileUnfinished = true;
+  w.trackRecorder().RecTrackCount = 5;
   h.stop();
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"No waiting"});
   EXPECT_TRUE(QFileInfo::exists(h.path("record track/Radio/Old.mp3")));
@@ -329,11 +329,11 @@ TEST(WindowShutdown, OldTrackAndFinishedRecordingsAreLeftAlone) {
   WindowHarness h2;
   TZUNO_VORTAK &w2 = h2.start();
   h2.writeBytes("record track/Radio/Kept.mp3", "done");
-  w2.TrackTitle = "Next";
-  w2.TrackState = TrackStateKind::Not;
-  w2.TrackFilePath = h2.path("record track/Radio/Kept.mp3");
-  w2.TrackFileUnfinished = false;
-  w2.RecTrackCount = 5;
+  w2.trackRecorder().TrackTitle = "Next";
+  w2.trackRecorder().TrackState = TrackStateKind::Not;
+  w2.trackRecorder().TrackFilePath = h2.path("record track/Radio/Kept.mp3");
+  w2.trackRecorder().TrackFileUnfinished = false;
+  w2.trackRecorder().RecTrackCount = 5;
   h2.stop();
   EXPECT_TRUE(QFileInfo::exists(h2.path("record track/Radio/Kept.mp3")));
   EXPECT_EQ(h2.readLines("zuno.ini").value(11), "countrec;5");
@@ -389,13 +389,13 @@ TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
   for (QCheckBox *other : formats) EXPECT_FALSE(other->isChecked());
 
   // NO RECORD: checking stops the recorders, clearing warns.
-  w.Timer3->setEnabled(true);
+  w.trackRecorder().Timer3->setEnabled(true);
   w.Timer2->setEnabled(true);
   w.streamRecorder().Timer8->setEnabled(true);
   w.streamRecorder().StreamRecordSeconds = 12;
   w.VrLed1->setLit(true);
   w.CheckBox11->click();
-  EXPECT_FALSE(w.Timer3->isEnabled());
+  EXPECT_FALSE(w.trackRecorder().Timer3->isEnabled());
   EXPECT_FALSE(w.Timer2->isEnabled());
   EXPECT_FALSE(w.streamRecorder().Timer8->isEnabled());
   EXPECT_EQ(w.streamRecorder().StreamRecordSeconds, 0);
@@ -407,9 +407,9 @@ TEST(SettingsPages, RateButtonsAndFormatBoxesExcludeEachOther) {
 
   // Setting edits: only values of 1 and more change the timers.
   w.CurvyEdit6->setText("0");
-  EXPECT_EQ(w.Timer3->interval(), 4000);
+  EXPECT_EQ(w.trackRecorder().Timer3->interval(), 4000);
   w.CurvyEdit6->setText("1500");
-  EXPECT_EQ(w.Timer3->interval(), 1500);
+  EXPECT_EQ(w.trackRecorder().Timer3->interval(), 1500);
   EXPECT_EQ(w.player().Timer6->interval(), 1700);
   w.CurvyEdit5->setText("");
   EXPECT_EQ(w.sleepTimer().Timer4->interval(), 4000);

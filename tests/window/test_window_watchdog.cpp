@@ -225,10 +225,10 @@ TEST(SettingEdits, ValuesThatDoNotFitATimerChangeNothingAndSayWhy) {
   EXPECT_TRUE(h.messages().first().contains("2147483")) << h.messages().first().toStdString();
 
   w.CurvyEdit6->setText("2147483447");
-  EXPECT_EQ(w.Timer3->interval(), 2147483447);
+  EXPECT_EQ(w.trackRecorder().Timer3->interval(), 2147483447);
   EXPECT_EQ(w.player().Timer6->interval(), 2147483647);
   w.CurvyEdit6->setText("2147483448");
-  EXPECT_EQ(w.Timer3->interval(), 2147483447);
+  EXPECT_EQ(w.trackRecorder().Timer3->interval(), 2147483447);
   EXPECT_EQ(h.messages().size(), 2);
 
   // A changed sleep time restarts an armed sleep timer's wait.
@@ -252,16 +252,16 @@ struct Recording : Window {
     win.LMDSpeedButton1Click();
     waitOpening(win);
     writeBytes("record track/Radio One/New - Title.mp3", "partial");
-    win.TrackTitle = "New - Title";
-    win.TrackState = TrackStateKind::Not;
-    win.SavingTrack = true;
-    win.TrackFilePath = path("record track/Radio One/New - Title.mp3");
-    win.TrackFileUnfinished = true;
+    win.trackRecorder().TrackTitle = "New - Title";
+    win.trackRecorder().TrackState = TrackStateKind::Not;
+    win.trackRecorder().SavingTrack = true;
+    win.trackRecorder().TrackFilePath = path("record track/Radio One/New - Title.mp3");
+    win.trackRecorder().TrackFileUnfinished = true;
     for (Led *l : {win.VrLed1, win.VrLed2, win.VrLed3, win.VrLed5, win.VrLed6, win.VrLed13}) l->setLit(true);
     win.Label37->setText("SAVE WAITING");
     win.Label37->show();
-    win.CheckBox2->setChecked(true);
-    for (IntervalTimer *t : {win.Timer2, win.Timer3, win.streamRecorder().Timer8}) t->setEnabled(true);
+    win.trackRecorder().setGroupRecording(true);
+    for (IntervalTimer *t : {win.Timer2, win.trackRecorder().Timer3, win.streamRecorder().Timer8}) t->setEnabled(true);
     win.streamRecorder().StreamRecordSeconds = 75;
     win.VrMeter1->setValue(900);
   }
@@ -290,9 +290,9 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   EXPECT_EQ(h.readLines("data/waiting.ini"), QStringList{"New - Title"});
   EXPECT_FALSE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
 
-  EXPECT_FALSE(w.Timer2->isEnabled() || w.Timer3->isEnabled() || w.streamRecorder().Timer8->isEnabled());
+  EXPECT_FALSE(w.Timer2->isEnabled() || w.trackRecorder().Timer3->isEnabled() || w.streamRecorder().Timer8->isEnabled());
   EXPECT_EQ(w.streamRecorder().StreamRecordSeconds, 0);
-  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_FALSE(w.trackRecorder().SavingTrack);
   EXPECT_FALSE(w.CheckBox2->isChecked());
   for (Led *l : {w.VrLed1, w.VrLed2, w.VrLed3, w.VrLed5, w.VrLed6, w.VrLed13}) EXPECT_FALSE(l->isLit());
   EXPECT_TRUE(w.Label37->isHidden());
@@ -304,17 +304,17 @@ TEST(ExtremeReload, TearsDownQueuesTheCutOffTrackOnceAndPlaysAfresh) {
   EXPECT_TRUE(w.Timer1->isEnabled());
 
   // The same title cut off again: no second row.
-  w.TrackTitle = "New - Title";
-  w.TrackState = TrackStateKind::Wait;
-  w.SavingTrack = true;
+  w.trackRecorder().TrackTitle = "New - Title";
+  w.trackRecorder().TrackState = TrackStateKind::Wait;
+  w.trackRecorder().SavingTrack = true;
   w.AdvSmoothButton18Click();
   waitOpening(w);
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"});
 
   // The comparison is exact: the title in other letter case is queued too.
-  w.TrackTitle = "NEW - TITLE";
-  w.TrackState = TrackStateKind::Not;
-  w.SavingTrack = true;
+  w.trackRecorder().TrackTitle = "NEW - TITLE";
+  w.trackRecorder().TrackState = TrackStateKind::Not;
+  w.trackRecorder().SavingTrack = true;
   w.AdvSmoothButton18Click();
   waitOpening(w);
   EXPECT_EQ(w.stationLists().waitlist.items(), (QStringList{"New - Title", "NEW - TITLE"}));
@@ -324,7 +324,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
   {
     Recording h;
     TZUNO_VORTAK &w = h.w();
-    w.SavingTrack = false;  // only the group recording wants it
+    w.trackRecorder().SavingTrack = false;  // only the group recording wants it
     w.AdvSmoothButton18Click();
     waitOpening(w);
     EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"New - Title"});
@@ -332,8 +332,8 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
   {
     Recording h;
     TZUNO_VORTAK &w = h.w();
-    w.SavingTrack = false;
-    w.CheckBox2->setChecked(false);
+    w.trackRecorder().SavingTrack = false;
+    w.trackRecorder().setGroupRecording(false);
     w.AdvSmoothButton18Click();
     waitOpening(w);
     EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
@@ -343,7 +343,7 @@ TEST(ExtremeReload, GroupRecordingQueuesAndNothingKeptQueuesNothing) {
   {
     Recording h;  // a title-less track is not queued
     TZUNO_VORTAK &w = h.w();
-    w.TrackTitle = "";
+    w.trackRecorder().TrackTitle = "";
     w.AdvSmoothButton18Click();
     waitOpening(w);
     EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
@@ -356,13 +356,13 @@ TEST(ExtremeReload, AnOldTrackLeavesTheWaitingListAndEveryFileAlone) {
   // A waiting file as another program wrote it: unchanged bytes show it was not saved.
   const QByteArray waiting = "Queued - Song\n";
   h.writeBytes("data/waiting.ini", waiting);
-  w.TrackState = TrackStateKind::Old;
+  w.trackRecorder().TrackState = TrackStateKind::Old;
   w.AdvSmoothButton18Click();
   waitOpening(w);
   EXPECT_EQ(w.stationLists().waitlist.items(), QStringList{"No waiting"});
   EXPECT_EQ(h.readBytes("data/waiting.ini"), waiting);
   EXPECT_TRUE(QFileInfo::exists(h.path("record track/Radio One/New - Title.mp3")));
-  EXPECT_FALSE(w.SavingTrack);
+  EXPECT_FALSE(w.trackRecorder().SavingTrack);
   EXPECT_NE(w.player().PlayStream, 0u);
 }
 
