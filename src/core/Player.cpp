@@ -25,6 +25,14 @@ QSet<const Player *> &livePlayers() {
 
 void IgnoreDownload(const void *, DWORD, void *) {}
 
+// Reads a stream's tag and splits it; the split text is the tag memory.
+SplitTag readStreamTitle(HSTREAM stream, bool wma, Rows &memory) {
+  const char *tag = BASS_ChannelGetTags(stream, wma ? BASS_TAG_WMA_META : BASS_TAG_META);
+  SplitTag split = splitStreamTag(codepage::toUnicode(tag), wma);
+  memory.setItems({split.fields.join(QChar('\t'))});
+  return split;
+}
+
 std::atomic<int> g_workers{0};
 
 }  // namespace
@@ -98,6 +106,7 @@ void Player::open(const QByteArray &url) {
   freeStreams();
   OpenedStationName.clear();
   LMDListBox1.clear();
+  LMDListBox5.clear();
   bufferPercent_ = 0;
   setOpening(Opening::Connecting);
   emit stateChanged();
@@ -266,6 +275,15 @@ QString Player::decodeForPlayingStation(const QString &raw) {
   return DecodeTitleText(raw, mode);
 }
 
+std::optional<QString> Player::readRecTitle() {
+  if (IsWmaStream) return std::nullopt;
+  const QString text = codepage::toUnicode(BASS_ChannelGetTags(RecStream, BASS_TAG_META));
+  if (LMDListBox5.count() > 0 && LMDListBox5.field(0, 0) + QLatin1Char('=') + LMDListBox5.field(0, 1) == text)
+    return std::nullopt;
+  const SplitTag tag = readStreamTitle(RecStream, false, LMDListBox5);
+  return decodeForPlayingStation(tag.raw);
+}
+
 QString Player::readPlayTitle() {
   // Forget the last tag and the advert state; one more track played.
   LMDListBox1.clear();
@@ -273,9 +291,7 @@ QString Player::readPlayTitle() {
   setPlayCount(PlayCount + 1);
 
   // Read (the split text is the tag memory), decode, clean, show.
-  const char *tag = BASS_ChannelGetTags(PlayStream, IsWmaStream ? BASS_TAG_WMA_META : BASS_TAG_META);
-  const SplitTag split = splitStreamTag(codepage::toUnicode(tag), IsWmaStream);
-  LMDListBox1.setItems({split.fields.join(QChar('\t'))});
+  const SplitTag split = readStreamTitle(PlayStream, IsWmaStream, LMDListBox1);
   const QString title = CleanTitleText(decodeForPlayingStation(split.raw));
   setTitleLine(title);
 

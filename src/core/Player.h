@@ -119,6 +119,11 @@ class Player : public QObject {
 
   // Reads the audible stream's title (see above) and returns it as shown.
   QString readPlayTitle();
+  // Reads the record stream's title into its tag memory `LMDListBox5` and
+  // returns it decoded (not cleaned) for the track recorder; nothing for a
+  // WMA station (its titles never arm the recorder) or when the tag is the
+  // one read last.
+  std::optional<QString> readRecTitle();
   // Decodes a raw title in the playing station's text mode (copied into
   // TextMode). A station without a mode (an empty field, or no playing list)
   // gets the UTF-8 reading when its title is UTF-8, unless the detection is
@@ -168,6 +173,7 @@ class Player : public QObject {
   QString OpenedStationName, OpeningStationName;
   bool AdvertPlaying = false;
   Rows LMDListBox1{QChar('\t')};  // the audible stream's last tag, split at a tab
+  Rows LMDListBox5{QChar('\t')};  // the record stream's last tag
   // The delayed volume after a title change (object name "Timer6"; 4000 ms
   // until the track delay sets it).
   IntervalTimer *const Timer6;

@@ -241,7 +241,6 @@ class TZUNO_VORTAK : public QWidget {
   SmoothButton *AdvSmoothButton23, *AdvSmoothButton29;
 
   // ---- Hidden working controls -------------------------------------------
-  Rows LMDListBox5{QChar('\t')};  // the silent stream's last tag
   Rows LMDListBox4{QChar(';')};   // settings rows while zuno.ini is read or written
   // The settings (zuno.ini's and kestrova.ini's, core/Settings.h): the pages
   // edit this value and show it (showSettings), every other part reads it.

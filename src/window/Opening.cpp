@@ -39,8 +39,7 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   // 3. A track cut off by the change of station is never kept.
   if (trackRecorder().TrackState != TrackStateKind::Old) DiscardInterruptedTrack();
 
-  // 4. Empty the silent stream's tag memory and the displays.
-  LMDListBox5.clear();
+  // 4. Empty the displays (the player emptied both tag memories).
   player().setStationLine(QString());
   VrScrollText1->clearLines();
 }

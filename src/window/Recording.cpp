@@ -157,7 +157,7 @@ void TZUNO_VORTAK::AdvTrackBar3Change() {
 void TZUNO_VORTAK::CheckBox2Click() {}
 
 QString TZUNO_VORTAK::trackFilePath(const QString &title, int format) const {
-  return RecordDir + trackRelativePath(VrLabel1->text(), title, kFormats[qBound(0, format, 2)]);
+  return RecordDir + trackRelativePath(player().stationLine(), title, kFormats[qBound(0, format, 2)]);
 }
 
 void TZUNO_VORTAK::DiscardInterruptedTrack() { trackRecorder().discardInterrupted(); }
@@ -198,7 +198,7 @@ void TZUNO_VORTAK::buildTrackRecorder() {
   services.startEncoder = [this](HSTREAM stream, RecordFormat f, const EncoderJob &job, quint64 run) {
     startEncoder(this, stream, f, job, true, run);
   };
-  services.station = [this] { return VrLabel1->text(); };
+  services.station = [this] { return player().stationLine(); };
   services.tagStation = [this] { return stationNameForTags(); };
   services.url = [this] { return player().OpenedStationUrl; };
   services.titleShown = [this] { return !noTitleShown(this); };
@@ -278,10 +278,10 @@ void TZUNO_VORTAK::LMDSpeedButton4Click() {
   // 4. A new recording of the audible stream, in the checked formats, its
   // sheet starting with the title heard now.
   core::StreamRecorder::Start start;
-  start.station = VrLabel1->text();
+  start.station = player().stationLine();
   start.tagStation = stationNameForTags();
   start.url = player().OpenedStationUrl;
-  start.title = Label58->text();
+  start.title = player().titleLine();
   start.formats = checkedFormats(this);
   start.options = recordOptions(this);
   streamRecorder().start(start);

@@ -9,18 +9,6 @@
 #include "window/DesktopComforts.h"
 #include "window/MainWindow.h"
 
-namespace {
-
-// Reads a stream's tag and splits it; the split text is the tag memory.
-SplitTag ReadStreamTitle(HSTREAM stream, bool wma, Rows &memory) {
-  const char *tag = BASS_ChannelGetTags(stream, wma ? BASS_TAG_WMA_META : BASS_TAG_META);
-  SplitTag split = splitStreamTag(codepage::toUnicode(tag), wma);
-  memory.setItems({split.fields.join(QChar('\t'))});
-  return split;
-}
-
-}  // namespace
-
 Rows *TZUNO_VORTAK::stationList(int number) { return stationLists_.stationList(number); }
 
 int TZUNO_VORTAK::shownStationList() const {
@@ -34,12 +22,6 @@ Rows *TZUNO_VORTAK::playingStationList() { return player().playingStationList();
 Rows *TZUNO_VORTAK::visibleStationList() { return stationList(shownStationList()); }
 
 QString TZUNO_VORTAK::playingStationMode() { return player().playingStationMode(); }
-
-// The player's decoding in the playing station's text mode (it copies the
-// mode into TextMode).
-static QString decodeForPlayingStation(TZUNO_VORTAK *w, const QString &raw) {
-  return w->player().decodeForPlayingStation(raw);
-}
 
 void TZUNO_VORTAK::PlayTitleChanged() {
   // 1.-5. (the player) Forget the last tag and the advert state, one more
@@ -58,12 +40,12 @@ void TZUNO_VORTAK::PlayTitleChanged() {
   streamRecorder().titleChanged(title, settings().value().trackDelayMs / 1000, cutAtSilence());
 
   // 10. Compact bar.
-  const QString compact = QStringLiteral("(") + VrLabel1->text() + QStringLiteral(") ") + title;
+  const QString compact = QStringLiteral("(") + player().stationLine() + QStringLiteral(") ") + title;
   VrScrollText2->setLines({compact});
   Label59->setText(compact);
 
   // The desktop: the tray's tool tip, a notification.
-  desktopComforts->titleShown(VrLabel1->text(), title);
+  desktopComforts->titleShown(player().stationLine(), title);
 
   // 11.-13. Mode label, alignment, repaint.
   Label1->setText(player().TextMode);
@@ -78,16 +60,10 @@ void TZUNO_VORTAK::PlayTitleChanged() {
 bool TZUNO_VORTAK::trackRecordingExists(const QString &title) const { return trackRecorder().exists(title); }
 
 void TZUNO_VORTAK::RecTitleChanged() {
-  // 1. WMA stations never arm the track recorder.
-  if (player().IsWmaStream) return;
-
-  // 2. The same tag again changes nothing.
-  const QString text = codepage::toUnicode(BASS_ChannelGetTags(player().RecStream, BASS_TAG_META));
-  if (LMDListBox5.count() > 0 && LMDListBox5.field(0, 0) + QLatin1Char('=') + LMDListBox5.field(0, 1) == text) return;
-
-  // 3.-13. The new track, decoded as the station's text mode says: the recorder's.
-  const SplitTag tag = ReadStreamTitle(player().RecStream, false, LMDListBox5);
-  trackRecorder().titleChanged(decodeForPlayingStation(this, tag.raw));
+  // 1.-2. The player reads the record stream's tag (none for a WMA station,
+  // nothing new for the same tag again); 3.-13. the new track, decoded as the
+  // station's text mode says, is the recorder's.
+  if (const std::optional<QString> title = player().readRecTitle()) trackRecorder().titleChanged(*title);
 }
 
 void TZUNO_VORTAK::LMDSpeedButton27Click() {
