@@ -33,6 +33,9 @@
 //   `TextMode`), cleans it, shows it as the title line, checks the advert
 //   list (`AdvertPlaying`) and starts the delayed volume `Timer6`; then it
 //   announces the title with playTitleRead();
+// - the record stream's title: readRecTitle() reads it into its own tag
+//   memory `LMDListBox5` and hands it, decoded in the same text mode, to the
+//   track recorder (nothing for a WMA station or a repeated tag);
 // - the delayed volume: Timer6Timer() (on Timer6's tick, the timer stops)
 //   sets the audible stream to the advert volume of the settings while an
 //   advert plays, else to the wheel's volume; only while PlayState is "play";
