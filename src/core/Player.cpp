@@ -133,14 +133,14 @@ void Player::open(const QByteArray &url) {
             return;
           }
           p->OpenedStationUrl = codepage::toUnicode(url);
-          p->connected(generation, play, rec, QString::fromStdString(why));
+          p->connected(play, rec, QString::fromStdString(why));
         },
         Qt::QueuedConnection);
     --g_workers;
   }).detach();
 }
 
-void Player::connected(quint64, HSTREAM play, HSTREAM rec, const QString &why) {
+void Player::connected(HSTREAM play, HSTREAM rec, const QString &why) {
   PlayStream = play;
   RecStream = rec;
   if (PlayStream == 0) {

@@ -213,7 +213,7 @@ class Player : public QObject {
 
  private:
   struct Creation;
-  void connected(quint64 generation, HSTREAM play, HSTREAM rec, const QString &why);
+  void connected(HSTREAM play, HSTREAM rec, const QString &why);
   void pollBuffer();
   void start();
   void setOpening(Opening s);

@@ -33,7 +33,6 @@ void TZUNO_VORTAK::OpenStation(const QByteArray &url) {
   // on in stationOpeningFailed/stationBuffering/stationOpened as it advances.
   // The player also forgets the station's name and the audible stream's tag.
   if (streamRecorder().recording()) stopStreamRecording();
-  player().setVolume(wheelVolume());
   player().open(url);
 
   // 3. A track cut off by the change of station is never kept.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "WindowHarness.h"
 #include "audio/fake/FakeAudio.h"
 #include "core/StreamRecorder.h"
 #include "recording/RecorderJobs.h"
@@ -20,10 +21,6 @@
 #include "storage/CodePage.h"
 
 namespace {
-
-void pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 struct Rig {
   QTemporaryDir dir;
@@ -67,7 +64,7 @@ struct Rig {
     rec.reset();
     jobs.waitIdle();
     tagger.waitIdle();
-    pump();
+    pumpEvents(5);
     setAudioApi(nullptr);
   }
   void start(const QString &title = "Song A", std::vector<RecordFormat> formats = {RecordFormat::Mp3}) {
@@ -83,14 +80,14 @@ struct Rig {
   void title(const QString &t, int delay = 4) { rec->titleChanged(t, delay, false); }
   void settle() {
     jobs.waitIdle();
-    pump();
+    pumpEvents(5);
     jobs.waitIdle();
   }
   // The rewrite still waiting for its second is done.
   void cueWritten() {
     for (int i = 0; i < 300 && rec->cueRewritePending(); ++i) {
       QThread::msleep(10);
-      pump();
+      pumpEvents(5);
     }
     settle();
   }

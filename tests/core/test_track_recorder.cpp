@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "WindowHarness.h"
 #include "audio/fake/FakeAudio.h"
 #include "core/Settings.h"
 #include "core/StationLists.h"
@@ -19,10 +20,6 @@
 #include "recording/RecordingTags.h"
 
 namespace {
-
-void pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 struct Rig {
   QTemporaryDir dir;
@@ -69,7 +66,7 @@ struct Rig {
     tr.reset();
     jobs.waitIdle();
     tagger.waitIdle();
-    pump();
+    pumpEvents(5);
     setAudioApi(nullptr);
   }
   QString root() const { return dir.path() + '/'; }
